@@ -1,0 +1,268 @@
+#include "storefile.h"
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QDebug>
+#include <QFile>
+#include <QJsonValue>
+#include <QSaveFile>
+
+namespace StoreFile {
+
+QByteArray encode(const QJsonObject &object)
+{
+    return QCborValue::fromJsonValue(QJsonValue(object)).toCbor();
+}
+
+QJsonObject decode(const QByteArray &bytes, bool *decoded)
+{
+    QCborParserError error;
+    const QCborValue value = QCborValue::fromCbor(bytes, &error);
+    const bool isMap = error.error == QCborError::NoError && value.isMap();
+    if (decoded)
+        *decoded = isMap;
+    return isMap ? value.toMap().toJsonObject() : QJsonObject();
+}
+
+bool writeFile(const QString &path, const QJsonObject &object)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << openFailure;
+        return false;
+    }
+    const QByteArray bytes = encode(object);
+    if (file.write(bytes) != bytes.size()) {
+        qWarning().noquote() << "Couldn't write save file" << path << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        qWarning().noquote() << "Couldn't write save file" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool readFile(const QString &path, QJsonObject &object, bool *decoded)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << openFailure;
+        object = QJsonObject();
+        if (decoded)
+            *decoded = false;
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    bool isMap = false;
+    object = decode(bytes, &isMap);
+    if (!isMap)
+        keepAsideIfUnreadable(path, bytes);
+    if (decoded)
+        *decoded = isMap;
+    return true;
+}
+
+QString keepAsideIfUnreadable(const QString &path, const QByteArray &bytes)
+{
+    // An empty file holds nothing worth keeping.
+    if (bytes.isEmpty() || !QFile::exists(path))
+        return {};
+    bool isMap = false;
+    decode(bytes, &isMap);
+    if (isMap)
+        return {};
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString aside = path + QStringLiteral(".unreadable-") + stamp;
+    if (QFile::exists(aside) || !QFile::copy(path, aside)) {
+        qWarning().noquote() << "Unreadable data file" << path << "could not be kept aside as"
+                             << aside;
+        return {};
+    }
+    qWarning().noquote() << "Unreadable data file" << path << "kept aside as" << aside;
+    return aside;
+}
+
+bool readString(const QJsonObject &json, const QString &key, QString &value)
+{
+    const auto member = json.constFind(key);
+    if (member == json.constEnd() || !member->isString())
+        return false;
+    value = member->toString();
+    return true;
+}
+
+bool readText(const QJsonObject &json, const QString &key, QString &field)
+{
+    return readString(json, key, field);
+}
+
+bool parseInt(const QString &text, int &value)
+{
+    bool ok = false;
+    const int parsed = text.toInt(&ok, 10);
+    if (ok)
+        value = parsed;
+    return ok;
+}
+
+bool readInt(const QJsonObject &json, const QString &key, int &field)
+{
+    QString text;
+    if (!readString(json, key, text))
+        return false;
+    parseInt(text, field);
+    return true;
+}
+
+bool readStamp(const QJsonObject &json, const QString &key, QDateTime &field,
+               const QString &format)
+{
+    QString text;
+    if (!readString(json, key, text))
+        return false;
+    field = QDateTime::fromString(text, format);
+    return true;
+}
+
+bool readWorkTime(const QJsonObject &json, const QString &key, QTime &field)
+{
+    QString text;
+    if (!readString(json, key, text))
+        return false;
+    int minutes = 0;
+    if (parseInt(text, minutes))
+        field = workTimeFromMinutes(minutes);
+    return true;
+}
+
+QString intText(int value)
+{
+    return QString::number(value, 10);
+}
+
+QString flagText(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString stampText(const QDateTime &stamp, const QString &format)
+{
+    return stamp.isValid() ? stamp.toString(format) : QString();
+}
+
+int workTimeMinutes(const QTime &time)
+{
+    // An invalid QTime reports -1 hour and -1 minute, hence the stored -61.
+    return time.hour() * 60 + time.minute();
+}
+
+QTime workTimeFromMinutes(int minutes)
+{
+    QTime time;
+    time.setHMS(minutes / 60, minutes % 60, 0);
+    return time;
+}
+
+QString workTimeText(const QTime &time)
+{
+    return intText(workTimeMinutes(time));
+}
+
+QString recordTypeWord(int code)
+{
+    switch (code) {
+    case RecordType::Preset:
+        return QStringLiteral("Preset");
+    case RecordType::Program:
+        return QStringLiteral("Program");
+    case RecordType::Notes:
+        return QStringLiteral("Notes");
+    case RecordType::PresetNote:
+        return QStringLiteral("PresetNote");
+    default:
+        return {};
+    }
+}
+
+bool recordTypeFromWord(const QString &word, int &code)
+{
+    for (int candidate = RecordType::Preset; candidate <= RecordType::PresetNote; ++candidate) {
+        if (word == recordTypeWord(candidate)) {
+            code = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString machineClassWord(int code)
+{
+    switch (code) {
+    case 0:
+        return QStringLiteral("W2 W3");
+    case 1:
+        return QStringLiteral("W4");
+    default:
+        return {};
+    }
+}
+
+bool machineClassFromWord(const QString &word, int &code)
+{
+    for (int candidate = 0; candidate <= 1; ++candidate) {
+        if (word == machineClassWord(candidate)) {
+            code = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString originWord(int code)
+{
+    switch (code) {
+    case 0:
+        return QStringLiteral("Calc");
+    case 1:
+        return QStringLiteral("DNA List");
+    case 2:
+        return QStringLiteral("FScan");
+    default:
+        return {};
+    }
+}
+
+int originFromWord(const QString &word)
+{
+    for (int candidate = 1; candidate <= 2; ++candidate) {
+        if (word == originWord(candidate))
+            return candidate;
+    }
+    return 0;
+}
+
+QString storeWord(int code)
+{
+    switch (code) {
+    case PresetType::Client:
+        return QStringLiteral("Client");
+    case PresetType::General:
+        return QStringLiteral("General");
+    default:
+        return QStringLiteral("Legitimate");
+    }
+}
+
+int storeFromWord(const QString &word)
+{
+    if (word == QLatin1String("Client"))
+        return PresetType::Client;
+    if (word == QLatin1String("General"))
+        return PresetType::General;
+    return PresetType::Genuine;
+}
+
+} // namespace StoreFile

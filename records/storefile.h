@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QTime>
+
+// Store codes of presets and programs; 10 and 11 are results of a preset lookup.
+namespace PresetType {
+enum : int { Client = 0, General = 1, Genuine = 2, NotFound = 10, Duplicate = 11 };
+}
+
+// Kind of a program line, work item or history note.
+namespace RecordType {
+enum : int { Preset = 1, Program = 2, Notes = 3, PresetNote = 4 };
+}
+
+// Colour code of a history note: the three the notes dialog offers, and the two of a run.
+namespace NoteColor {
+enum : int { White = 0, Red = 1, Yellow = 2, Green = 3, StartedProgram = 4, StartedPreset = 5 };
+}
+
+// Every data file is one JSON object stored as CBOR. This is the one place that knows the
+// encoding, the file procedures and the rules by which a field becomes a stored string.
+namespace StoreFile {
+
+inline const QString recordStampFormat = QStringLiteral("dd.MM.yyyy hh:mm");
+inline const QString machineStampFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+inline const QString logStampFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz");
+inline const QString openFailure = QStringLiteral("Couldn't open save file.");
+
+QByteArray encode(const QJsonObject &object);
+// The object of the bytes, or an empty object when they are not a CBOR map; decoded (when
+// given) tells which.
+QJsonObject decode(const QByteArray &bytes, bool *decoded = nullptr);
+
+// Writes the whole object atomically (the old file stays until the new one is complete).
+// False, with a warning, when any step fails.
+bool writeFile(const QString &path, const QJsonObject &object);
+// False with the warning "Couldn't open save file." when the file cannot be opened. A file
+// whose bytes do not decode gives an empty object (decoded false) and is copied aside first,
+// so that a later save cannot destroy the only copy.
+bool readFile(const QString &path, QJsonObject &object, bool *decoded = nullptr);
+// Copies an existing file that holds bytes but does not decode to
+// "<path>.unreadable-<yyyyMMdd-hhmmss>" and warns; returns the copy's path or "".
+QString keepAsideIfUnreadable(const QString &path, const QByteArray &bytes);
+
+// Readers of one member: a missing key or a value that is not a JSON string leaves the field.
+// Each returns whether the member was a string.
+bool readString(const QJsonObject &json, const QString &key, QString &value);
+bool readText(const QJsonObject &json, const QString &key, QString &field);
+// Whole text in base 10 that fits 32 bits; otherwise the field keeps its value.
+bool readInt(const QJsonObject &json, const QString &key, int &field);
+// A text that does not parse in the format makes the stamp unset.
+bool readStamp(const QJsonObject &json, const QString &key, QDateTime &field,
+               const QString &format = recordStampFormat);
+// Minutes; parsed like a number, then unset outside 0..1439.
+bool readWorkTime(const QJsonObject &json, const QString &key, QTime &field);
+
+QString intText(int value);
+QString flagText(bool value);
+QString stampText(const QDateTime &stamp, const QString &format = recordStampFormat);
+bool parseInt(const QString &text, int &value);
+
+// Work time: whole minutes as a time of day; unset reads and writes as -61.
+int workTimeMinutes(const QTime &time);
+QTime workTimeFromMinutes(int minutes);
+QString workTimeText(const QTime &time);
+
+// Code tables. Words are compared case-sensitively.
+QString recordTypeWord(int code); // "" for a code without a word
+bool recordTypeFromWord(const QString &word, int &code); // code unchanged for an unknown word
+QString machineClassWord(int code); // "W2 W3", "W4", otherwise ""
+bool machineClassFromWord(const QString &word, int &code); // code unchanged for an unknown word
+QString originWord(int code); // "Calc", "DNA List", "FScan", otherwise ""
+int originFromWord(const QString &word); // 0 for an unknown word
+QString storeWord(int code); // "Client", "General", "Legitimate" for any other code
+int storeFromWord(const QString &word); // 0, 1, 2 for any other word
+
+} // namespace StoreFile

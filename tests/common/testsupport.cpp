@@ -1,0 +1,146 @@
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QStandardPaths>
+
+namespace {
+
+const char *const homeVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                     "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"};
+
+QMutex messageMutex;
+QList<CapturedMessage> capturedMessages;
+MessageCatcher *activeCatcher = nullptr;
+
+} // namespace
+
+TemporaryHome::TemporaryHome()
+{
+    for (const char *name : homeVariables)
+        saved.append({name, qgetenv(name)});
+    const QString root = directory.path();
+    QDir(root).mkpath(QStringLiteral("home/Documents"));
+    QDir(root).mkpath(QStringLiteral("data"));
+    QDir(root).mkpath(QStringLiteral("config"));
+    QDir(root).mkpath(QStringLiteral("cache"));
+    QDir(root).mkpath(QStringLiteral("state"));
+    qputenv("HOME", QFile::encodeName(root + QStringLiteral("/home")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(root + QStringLiteral("/state")));
+    qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(root + QStringLiteral("/home/Documents")));
+}
+
+TemporaryHome::~TemporaryHome()
+{
+    for (const auto &[name, value] : saved) {
+        if (value.isNull())
+            qunsetenv(name.constData());
+        else
+            qputenv(name.constData(), value);
+    }
+}
+
+QString TemporaryHome::dataPath() const
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                         + QStringLiteral("/data/");
+    QDir().mkpath(path);
+    return path;
+}
+
+MessageCatcher::MessageCatcher()
+{
+    QMutexLocker locker(&messageMutex);
+    capturedMessages.clear();
+    activeCatcher = this;
+    previous = qInstallMessageHandler(&MessageCatcher::handler);
+}
+
+MessageCatcher::~MessageCatcher()
+{
+    qInstallMessageHandler(previous);
+    QMutexLocker locker(&messageMutex);
+    activeCatcher = nullptr;
+    capturedMessages.clear();
+}
+
+void MessageCatcher::handler(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    QMutexLocker locker(&messageMutex);
+    if (activeCatcher)
+        capturedMessages.append({type, text});
+}
+
+QList<CapturedMessage> MessageCatcher::messages() const
+{
+    QMutexLocker locker(&messageMutex);
+    return capturedMessages;
+}
+
+QStringList MessageCatcher::lines() const
+{
+    QStringList result;
+    for (const CapturedMessage &message : messages())
+        result.append(message.text);
+    return result;
+}
+
+QStringList MessageCatcher::lines(QtMsgType type) const
+{
+    QStringList result;
+    for (const CapturedMessage &message : messages()) {
+        if (message.type == type)
+            result.append(message.text);
+    }
+    return result;
+}
+
+bool MessageCatcher::contains(const QString &text) const
+{
+    return count(text) > 0;
+}
+
+bool MessageCatcher::contains(const QString &text, QtMsgType type) const
+{
+    for (const QString &line : lines(type)) {
+        if (line.contains(text))
+            return true;
+    }
+    return false;
+}
+
+int MessageCatcher::count(const QString &text) const
+{
+    int result = 0;
+    for (const QString &line : lines()) {
+        if (line.contains(text))
+            ++result;
+    }
+    return result;
+}
+
+void MessageCatcher::clear()
+{
+    QMutexLocker locker(&messageMutex);
+    capturedMessages.clear();
+}
+
+QByteArray readFileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool writeFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size();
+}

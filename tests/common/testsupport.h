@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+// Points HOME and the XDG folders at a fresh temporary folder for the life of the object, so
+// that QStandardPaths (and so every store) works inside it and never in a real user's files.
+class TemporaryHome
+{
+public:
+    TemporaryHome();
+    ~TemporaryHome();
+
+    bool isValid() const { return directory.isValid(); }
+    QString path() const { return directory.path(); }
+    // The folder every store writes to, made on demand: <AppDataLocation>/data/
+    QString dataPath() const;
+
+private:
+    QTemporaryDir directory;
+    QList<QPair<QByteArray, QByteArray>> saved;
+};
+
+struct CapturedMessage
+{
+    QtMsgType type;
+    QString text;
+};
+
+// Collects every debug, warning and critical line while it lives. Only one may be active at
+// a time; the previous handler is put back on destruction.
+class MessageCatcher
+{
+public:
+    MessageCatcher();
+    ~MessageCatcher();
+
+    QList<CapturedMessage> messages() const;
+    QStringList lines() const;
+    QStringList lines(QtMsgType type) const;
+    // True when a captured line contains text (any type, or only the given type).
+    bool contains(const QString &text) const;
+    bool contains(const QString &text, QtMsgType type) const;
+    int count(const QString &text) const;
+    void clear();
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text);
+    QtMessageHandler previous = nullptr;
+};
+
+QByteArray readFileBytes(const QString &path);
+bool writeFileBytes(const QString &path, const QByteArray &bytes);

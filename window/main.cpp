@@ -1,0 +1,9 @@
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorimatics"));
+    QApplication::setApplicationVersion(QStringLiteral("6.9.2"));
+    return 0;
+}
