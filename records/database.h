@@ -172,4 +172,10 @@ protected:
         if (hasCurrent())
             (items[cursor].*setter)(value);
     }
+    template<typename Setter>
+    void setCurrent(Setter setter)
+    {
+        if (hasCurrent())
+            (items[cursor].*setter)();
+    }
 };
