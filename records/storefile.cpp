@@ -27,7 +27,9 @@ QJsonObject decode(const QByteArray &bytes, bool *decoded)
 bool writeFile(const QString &path, const QJsonObject &object)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a short write (a full disk) shows in write()'s result: a buffered
+    // QSaveFile would flush at commit() and still report success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qWarning().noquote() << openFailure;
         return false;
     }
@@ -117,8 +119,7 @@ bool readInt(const QJsonObject &json, const QString &key, int &field)
     return true;
 }
 
-bool readStamp(const QJsonObject &json, const QString &key, QDateTime &field,
-               const QString &format)
+bool readStamp(const QJsonObject &json, const QString &key, QDateTime &field, const QString &format)
 {
     QString text;
     if (!readString(json, key, text))

@@ -69,13 +69,13 @@ QTime workTimeFromMinutes(int minutes);
 QString workTimeText(const QTime &time);
 
 // Code tables. Words are compared case-sensitively.
-QString recordTypeWord(int code); // "" for a code without a word
-bool recordTypeFromWord(const QString &word, int &code); // code unchanged for an unknown word
-QString machineClassWord(int code); // "W2 W3", "W4", otherwise ""
+QString recordTypeWord(int code);                          // "" for a code without a word
+bool recordTypeFromWord(const QString &word, int &code);   // code unchanged for an unknown word
+QString machineClassWord(int code);                        // "W2 W3", "W4", otherwise ""
 bool machineClassFromWord(const QString &word, int &code); // code unchanged for an unknown word
-QString originWord(int code); // "Calc", "DNA List", "FScan", otherwise ""
+QString originWord(int code);            // "Calc", "DNA List", "FScan", otherwise ""
 int originFromWord(const QString &word); // 0 for an unknown word
-QString storeWord(int code); // "Client", "General", "Legitimate" for any other code
-int storeFromWord(const QString &word); // 0, 1, 2 for any other word
+QString storeWord(int code);             // "Client", "General", "Legitimate" for any other code
+int storeFromWord(const QString &word);  // 0, 1, 2 for any other word
 
 } // namespace StoreFile
