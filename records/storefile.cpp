@@ -9,6 +9,16 @@
 
 namespace StoreFile {
 
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 QByteArray encode(const QJsonObject &object)
 {
     return QCborValue::fromJsonValue(QJsonValue(object)).toCbor();
@@ -46,6 +56,18 @@ bool writeFile(const QString &path, const QJsonObject &object)
     return true;
 }
 
+bool replaceFile(const QString &path, const QJsonObject &object)
+{
+    const QByteArray bytes = readAll(path);
+    bool isMap = false;
+    decode(bytes, &isMap);
+    if (!bytes.isEmpty() && !isMap && keepAsideIfUnreadable(path, bytes).isEmpty()) {
+        qWarning().noquote() << "Not replacing unreadable data file" << path;
+        return false;
+    }
+    return writeFile(path, object);
+}
+
 bool readFile(const QString &path, QJsonObject &object, bool *decoded)
 {
     QFile file(path);
@@ -78,6 +100,9 @@ QString keepAsideIfUnreadable(const QString &path, const QByteArray &bytes)
         return {};
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     const QString aside = path + QStringLiteral(".unreadable-") + stamp;
+    // A read and the save that follows it within the same second find their copy made.
+    if (QFile::exists(aside) && readAll(aside) == bytes)
+        return aside;
     if (QFile::exists(aside) || !QFile::copy(path, aside)) {
         qWarning().noquote() << "Unreadable data file" << path << "could not be kept aside as"
                              << aside;

@@ -42,6 +42,9 @@ bool writeFile(const QString &path, const QJsonObject &object);
 // whose bytes do not decode gives an empty object (decoded false) and is copied aside first,
 // so that a later save cannot destroy the only copy.
 bool readFile(const QString &path, QJsonObject &object, bool *decoded = nullptr);
+// writeFile for a file that is about to be replaced: an existing file that does not decode is
+// kept aside first, and when that fails nothing is written (false).
+bool replaceFile(const QString &path, const QJsonObject &object);
 // Copies an existing file that holds bytes but does not decode to
 // "<path>.unreadable-<yyyyMMdd-hhmmss>" and warns; returns the copy's path or "".
 QString keepAsideIfUnreadable(const QString &path, const QByteArray &bytes);
