@@ -150,7 +150,7 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes)
     return file.write(bytes) == bytes.size();
 }
 
-FileSizeLimit::FileSizeLimit(qint64 bytes)
+WriteSizeCap::WriteSizeCap(qint64 bytes)
 {
 #ifdef Q_OS_LINUX
     rlimit limit{};
@@ -159,15 +159,17 @@ FileSizeLimit::FileSizeLimit(qint64 bytes)
     savedCurrent = quint64(limit.rlim_cur);
     savedMaximum = quint64(limit.rlim_max);
     // A write past the cap then fails with EFBIG instead of killing the process.
-    std::signal(SIGXFSZ, SIG_IGN);
+    savedHandler = std::signal(SIGXFSZ, SIG_IGN);
     limit.rlim_cur = rlim_t(bytes);
     active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    if (!active)
+        std::signal(SIGXFSZ, savedHandler);
 #else
     Q_UNUSED(bytes);
 #endif
 }
 
-FileSizeLimit::~FileSizeLimit()
+WriteSizeCap::~WriteSizeCap()
 {
 #ifdef Q_OS_LINUX
     if (!active)
@@ -176,6 +178,6 @@ FileSizeLimit::~FileSizeLimit()
     limit.rlim_cur = rlim_t(savedCurrent);
     limit.rlim_max = rlim_t(savedMaximum);
     setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, SIG_DFL);
+    std::signal(SIGXFSZ, savedHandler);
 #endif
 }

@@ -257,7 +257,7 @@ void TestPresets::saveFailsPartWayKeepsOldFile()
     bool saved = true;
     {
         // The new content is far larger than the cap, so the write stops part-way.
-        FileSizeLimit limit(oldBytes.size() + 64);
+        WriteSizeCap limit(oldBytes.size() + 64);
         if (!limit.isActive())
             QSKIP("The file size cannot be capped here");
         saved = store.saveBase();
