@@ -27,7 +27,8 @@ QJsonObject decode(const QByteArray &bytes, bool *decoded)
 bool writeFile(const QString &path, const QJsonObject &object)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // QSaveFile "opens" an empty name and only fails at commit; that is no file to open.
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << openFailure;
         return false;
     }
