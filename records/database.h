@@ -118,7 +118,10 @@ public:
 
     bool hasCurrent() const { return cursor >= 0 && cursor < count; }
 
-    QString getNameText() const { return hasCurrent() ? items.at(cursor).getNameText() : QString(); }
+    QString getNameText() const
+    {
+        return hasCurrent() ? items.at(cursor).getNameText() : QString();
+    }
     int getVersionInt() const { return hasCurrent() ? items.at(cursor).getVersionInt() : 0; }
 
     void readDB(const QJsonObject &json)

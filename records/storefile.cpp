@@ -9,6 +9,16 @@
 
 namespace StoreFile {
 
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 QByteArray encode(const QJsonObject &object)
 {
     return QCborValue::fromJsonValue(QJsonValue(object)).toCbor();
@@ -27,8 +37,10 @@ QJsonObject decode(const QByteArray &bytes, bool *decoded)
 bool writeFile(const QString &path, const QJsonObject &object)
 {
     QSaveFile file(path);
-    // QSaveFile "opens" an empty name and only fails at commit; that is no file to open.
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a short write (a full disk) shows in write()'s result: a buffered
+    // QSaveFile would flush at commit() and still report success. QSaveFile "opens" an empty
+    // name and only fails at commit; that is no file to open either.
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qWarning().noquote() << openFailure;
         return false;
     }
@@ -43,6 +55,18 @@ bool writeFile(const QString &path, const QJsonObject &object)
         return false;
     }
     return true;
+}
+
+bool replaceFile(const QString &path, const QJsonObject &object)
+{
+    const QByteArray bytes = readAll(path);
+    bool isMap = false;
+    decode(bytes, &isMap);
+    if (!bytes.isEmpty() && !isMap && keepAsideIfUnreadable(path, bytes).isEmpty()) {
+        qWarning().noquote() << "Not replacing unreadable data file" << path;
+        return false;
+    }
+    return writeFile(path, object);
 }
 
 bool readFile(const QString &path, QJsonObject &object, bool *decoded)
@@ -77,6 +101,9 @@ QString keepAsideIfUnreadable(const QString &path, const QByteArray &bytes)
         return {};
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     const QString aside = path + QStringLiteral(".unreadable-") + stamp;
+    // A read and the save that follows it within the same second find their copy made.
+    if (QFile::exists(aside) && readAll(aside) == bytes)
+        return aside;
     if (QFile::exists(aside) || !QFile::copy(path, aside)) {
         qWarning().noquote() << "Unreadable data file" << path << "could not be kept aside as"
                              << aside;
@@ -118,8 +145,7 @@ bool readInt(const QJsonObject &json, const QString &key, int &field)
     return true;
 }
 
-bool readStamp(const QJsonObject &json, const QString &key, QDateTime &field,
-               const QString &format)
+bool readStamp(const QJsonObject &json, const QString &key, QDateTime &field, const QString &format)
 {
     QString text;
     if (!readString(json, key, text))

@@ -7,8 +7,8 @@
 
 namespace {
 
-const char *const homeVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                                     "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"};
+const char *const homeVariables[] = {"HOME",           "XDG_DATA_HOME",  "XDG_CONFIG_HOME",
+                                     "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"};
 
 QMutex messageMutex;
 QList<CapturedMessage> capturedMessages;
@@ -47,7 +47,7 @@ TemporaryHome::~TemporaryHome()
 QString TemporaryHome::dataPath() const
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                         + QStringLiteral("/data/");
+            + QStringLiteral("/data/");
     QDir().mkpath(path);
     return path;
 }
