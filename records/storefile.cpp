@@ -38,8 +38,9 @@ bool writeFile(const QString &path, const QJsonObject &object)
 {
     QSaveFile file(path);
     // Unbuffered, so that a short write (a full disk) shows in write()'s result: a buffered
-    // QSaveFile would flush at commit() and still report success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    // QSaveFile would flush at commit() and still report success. QSaveFile "opens" an empty
+    // name and only fails at commit; that is no file to open either.
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qWarning().noquote() << openFailure;
         return false;
     }
