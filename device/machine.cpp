@@ -14,6 +14,7 @@ constexpr int responsiveSeconds = 30;
 
 void Machine::create()
 {
+    workList.initBase(QString());
     socketStatus = 0;
     machineStatus = 0;
     machineError = 0;
@@ -40,6 +41,9 @@ void Machine::create()
 void Machine::read(const QJsonObject &json)
 {
     create();
+    const QJsonValue work = json.value(QStringLiteral("Work"));
+    if (work.isObject())
+        workList.readBaseMem(work.toObject());
     QString text;
     if (StoreFile::readString(json, QStringLiteral("Machine"), text))
         setNiNameText(text);
@@ -57,10 +61,16 @@ void Machine::read(const QJsonObject &json)
         setAutoconnectText(text);
     if (StoreFile::readString(json, QStringLiteral("LastConnected"), text))
         setLastConnectedText(text);
+    const QJsonValue logs = json.value(QStringLiteral("logs"));
+    if (logs.isObject())
+        deviceLog.read(logs.toObject());
 }
 
 void Machine::write(QJsonObject &json) const
 {
+    QJsonObject work;
+    workList.saveBaseMem(work);
+    json[QStringLiteral("Work")] = work;
     json[QStringLiteral("Machine")] = niName;
     json[QStringLiteral("Type")] = getTypeText();
     json[QStringLiteral("SerialNumber")] = serial;
@@ -70,6 +80,9 @@ void Machine::write(QJsonObject &json) const
     json[QStringLiteral("MAC")] = getMACText();
     json[QStringLiteral("Autoconnect")] = getAutoconnectText();
     json[QStringLiteral("LastConnected")] = getLastConnectedText();
+    QJsonObject logs;
+    deviceLog.write(logs);
+    json[QStringLiteral("logs")] = logs;
 }
 
 void Machine::setNameText(const QString &text)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "logs.h"
+#include "work.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -21,6 +24,9 @@ public:
     void create();
     void read(const QJsonObject &json);
     void write(QJsonObject &json) const;
+    // Addresses into this record; valid until the list that holds it changes.
+    Logs *getLogs() { return &deviceLog; }
+    Work *getWork() { return &workList; }
 
     // Identity. The serial number is the record's name, by which announcements are matched.
     QString getNameText() const { return serial; }
@@ -112,6 +118,8 @@ private:
     int setBytes(int *parts, int size, const QByteArray &bytes, int offset);
     static QString ipText(const int *parts);
 
+    Logs deviceLog;
+    Work workList;
     int ip[4] = {0, 0, 0, 0};
     int selectedIp[4] = {0, 0, 0, 0};
     int masterIp[4] = {0, 0, 0, 0};
