@@ -118,7 +118,10 @@ public:
 
     bool hasCurrent() const { return cursor >= 0 && cursor < count; }
 
-    QString getNameText() const { return hasCurrent() ? items.at(cursor).getNameText() : QString(); }
+    QString getNameText() const
+    {
+        return hasCurrent() ? items.at(cursor).getNameText() : QString();
+    }
     int getVersionInt() const { return hasCurrent() ? items.at(cursor).getVersionInt() : 0; }
 
     void readDB(const QJsonObject &json)
@@ -171,5 +174,11 @@ protected:
     {
         if (hasCurrent())
             (items[cursor].*setter)(value);
+    }
+    template<typename Setter>
+    void setCurrent(Setter setter)
+    {
+        if (hasCurrent())
+            (items[cursor].*setter)();
     }
 };

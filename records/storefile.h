@@ -42,6 +42,9 @@ bool writeFile(const QString &path, const QJsonObject &object);
 // whose bytes do not decode gives an empty object (decoded false) and is copied aside first,
 // so that a later save cannot destroy the only copy.
 bool readFile(const QString &path, QJsonObject &object, bool *decoded = nullptr);
+// writeFile for a file that is about to be replaced: an existing file that does not decode is
+// kept aside first, and when that fails nothing is written (false).
+bool replaceFile(const QString &path, const QJsonObject &object);
 // Copies an existing file that holds bytes but does not decode to
 // "<path>.unreadable-<yyyyMMdd-hhmmss>" and warns; returns the copy's path or "".
 QString keepAsideIfUnreadable(const QString &path, const QByteArray &bytes);
@@ -69,13 +72,13 @@ QTime workTimeFromMinutes(int minutes);
 QString workTimeText(const QTime &time);
 
 // Code tables. Words are compared case-sensitively.
-QString recordTypeWord(int code); // "" for a code without a word
-bool recordTypeFromWord(const QString &word, int &code); // code unchanged for an unknown word
-QString machineClassWord(int code); // "W2 W3", "W4", otherwise ""
+QString recordTypeWord(int code);                          // "" for a code without a word
+bool recordTypeFromWord(const QString &word, int &code);   // code unchanged for an unknown word
+QString machineClassWord(int code);                        // "W2 W3", "W4", otherwise ""
 bool machineClassFromWord(const QString &word, int &code); // code unchanged for an unknown word
-QString originWord(int code); // "Calc", "DNA List", "FScan", otherwise ""
+QString originWord(int code);            // "Calc", "DNA List", "FScan", otherwise ""
 int originFromWord(const QString &word); // 0 for an unknown word
-QString storeWord(int code); // "Client", "General", "Legitimate" for any other code
-int storeFromWord(const QString &word); // 0, 1, 2 for any other word
+QString storeWord(int code);             // "Client", "General", "Legitimate" for any other code
+int storeFromWord(const QString &word);  // 0, 1, 2 for any other word
 
 } // namespace StoreFile

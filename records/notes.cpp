@@ -1,0 +1,25 @@
+#include "notes.h"
+
+Notes::Notes()
+{
+    arrayKey = QStringLiteral("notes");
+    version = QStringLiteral("1");
+}
+
+void Notes::setCreated()
+{
+    if (hasCurrent())
+        items[cursor].setCreated();
+}
+
+bool Notes::read(const QJsonObject &json)
+{
+    readDB(json);
+    return true;
+}
+
+bool Notes::write(QJsonObject &json) const
+{
+    writeDB(json);
+    return true;
+}

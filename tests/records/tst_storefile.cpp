@@ -1,0 +1,377 @@
+#include "storefile.h"
+#include "testsupport.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QJsonObject sampleObject()
+{
+    QJsonObject record{{"nam", "Café ß"}, {"ver", "3"}, {"tim", "-61"}};
+    return QJsonObject{{"version", "1"},
+                       {"presets", QJsonArray{record, QJsonObject{}}},
+                       {"nested", QJsonObject{{"a", QJsonArray{"x", "y"}}}}};
+}
+
+// Lowers the largest file this process may write, so that a write fails part-way as on a
+// full disk; SIGXFSZ is ignored so the write reports the error instead of ending the test.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit saved{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+QStringList asideFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files);
+}
+
+} // namespace
+
+class TestStoreFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void encodeDecodeRoundTrip();
+    void encodingIsCborMapOfTextStrings();
+    void decodeBadBytes_data();
+    void decodeBadBytes();
+    void readInt_data();
+    void readInt();
+    void readText();
+    void workTime_data();
+    void workTime();
+    void stamp_data();
+    void stamp();
+    void stampAgreesWithGeneralParser_data();
+    void stampAgreesWithGeneralParser();
+    void codeTables();
+    void writeThenRead();
+    void writeToMissingFolderFails();
+    void writeErrorKeepsOldFile();
+    void readMissingFile();
+    void corruptFileKeptAside();
+    void emptyFileNotKeptAside();
+};
+
+void TestStoreFile::encodeDecodeRoundTrip()
+{
+    bool decoded = false;
+    const QJsonObject object = sampleObject();
+    QCOMPARE(StoreFile::decode(StoreFile::encode(object), &decoded), object);
+    QVERIFY(decoded);
+    QCOMPARE(StoreFile::decode(StoreFile::encode(QJsonObject()), &decoded), QJsonObject());
+    QVERIFY(decoded);
+}
+
+void TestStoreFile::encodingIsCborMapOfTextStrings()
+{
+    const QCborValue value = QCborValue::fromCbor(StoreFile::encode(sampleObject()));
+    QVERIFY(value.isMap());
+    const QCborValue name = value.toMap()
+                                    .value(QStringLiteral("presets"))
+                                    .toArray()
+                                    .at(0)
+                                    .toMap()
+                                    .value(QStringLiteral("nam"));
+    QVERIFY(name.isString());
+    QCOMPARE(name.toString(), QStringLiteral("Café ß"));
+    // Keys stand in ascending order.
+    const QCborMap map = value.toMap();
+    QStringList keys;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        keys.append(it.key().toString());
+    QCOMPARE(keys, QStringList({"nested", "presets", "version"}));
+}
+
+void TestStoreFile::decodeBadBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray valid = StoreFile::encode(sampleObject());
+    QByteArray random(512, Qt::Uninitialized);
+    QRandomGenerator generator(42);
+    for (char &byte : random)
+        byte = char(generator.bounded(256));
+    random[0] = char(0xff); // a break code: never a valid first byte
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("random") << random;
+    QTest::newRow("truncated") << valid.left(valid.size() / 2);
+    QTest::newRow("array") << QCborValue(QCborArray{1, 2}).toCbor();
+    QTest::newRow("text") << QCborValue(QStringLiteral("presets")).toCbor();
+}
+
+void TestStoreFile::decodeBadBytes()
+{
+    QFETCH(QByteArray, bytes);
+    bool decoded = true;
+    QCOMPARE(StoreFile::decode(bytes, &decoded), QJsonObject());
+    QVERIFY(!decoded);
+}
+
+void TestStoreFile::readInt_data()
+{
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("wasString");
+    QTest::newRow("decimal") << QJsonValue("12") << 12 << true;
+    QTest::newRow("negative") << QJsonValue("-3") << -3 << true;
+    QTest::newRow("trailing text") << QJsonValue("12abc") << 77 << true;
+    QTest::newRow("overflow") << QJsonValue("4294967296") << 77 << true;
+    QTest::newRow("just above int") << QJsonValue("2147483648") << 77 << true;
+    QTest::newRow("largest int") << QJsonValue("2147483647") << 2147483647 << true;
+    QTest::newRow("hex") << QJsonValue("0x10") << 77 << true;
+    QTest::newRow("empty") << QJsonValue("") << 77 << true;
+    QTest::newRow("JSON number") << QJsonValue(5) << 77 << false;
+    QTest::newRow("bool") << QJsonValue(true) << 77 << false;
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << 77 << false;
+}
+
+void TestStoreFile::readInt()
+{
+    QFETCH(QJsonValue, stored);
+    QFETCH(int, expected);
+    QFETCH(bool, wasString);
+    int field = 77;
+    QCOMPARE(StoreFile::readInt(QJsonObject{{"ver", stored}}, QStringLiteral("ver"), field),
+             wasString);
+    QCOMPARE(field, expected);
+
+    int untouched = 77;
+    QVERIFY(!StoreFile::readInt(QJsonObject(), QStringLiteral("ver"), untouched));
+    QCOMPARE(untouched, 77);
+}
+
+void TestStoreFile::readText()
+{
+    QString field = QStringLiteral("old");
+    QVERIFY(!StoreFile::readText(QJsonObject{{"nam", 5}}, QStringLiteral("nam"), field));
+    QCOMPARE(field, QStringLiteral("old"));
+    QVERIFY(StoreFile::readText(QJsonObject{{"nam", ""}}, QStringLiteral("nam"), field));
+    QCOMPARE(field, QString(""));
+}
+
+void TestStoreFile::workTime_data()
+{
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("writtenBack");
+    // The field starts at 0:05 so that "unchanged" shows as "5".
+    QTest::newRow("90") << QJsonValue("90") << true << "90";
+    QTest::newRow("0") << QJsonValue("0") << true << "0";
+    QTest::newRow("1439") << QJsonValue("1439") << true << "1439";
+    QTest::newRow("1440") << QJsonValue("1440") << false << "-61";
+    QTest::newRow("-5") << QJsonValue("-5") << false << "-61";
+    QTest::newRow("-61") << QJsonValue("-61") << false << "-61";
+    QTest::newRow("abc keeps") << QJsonValue("abc") << true << "5";
+    QTest::newRow("number keeps") << QJsonValue(90) << true << "5";
+}
+
+void TestStoreFile::workTime()
+{
+    QFETCH(QJsonValue, stored);
+    QFETCH(bool, valid);
+    QFETCH(QString, writtenBack);
+    QTime field(0, 5);
+    StoreFile::readWorkTime(QJsonObject{{"tim", stored}}, QStringLiteral("tim"), field);
+    QCOMPARE(field.isValid(), valid);
+    QCOMPARE(StoreFile::workTimeText(field), writtenBack);
+    QCOMPARE(StoreFile::workTimeMinutes(QTime()), -61);
+    QCOMPARE(StoreFile::workTimeFromMinutes(90), QTime(1, 30));
+}
+
+void TestStoreFile::stamp_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("writtenBack");
+    QTest::newRow("valid") << "05.03.2024 10:07" << true << "05.03.2024 10:07";
+    QTest::newRow("no such day") << "31.02.2024 10:00" << false << "";
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("other format") << "2024-03-05 10:07" << false << "";
+}
+
+void TestStoreFile::stamp()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, valid);
+    QFETCH(QString, writtenBack);
+    QDateTime field = QDateTime::currentDateTime();
+    QVERIFY(StoreFile::readStamp(QJsonObject{{"cre", stored}}, QStringLiteral("cre"), field));
+    QCOMPARE(field.isValid(), valid);
+    QCOMPARE(StoreFile::stampText(field), writtenBack);
+}
+
+void TestStoreFile::stampAgreesWithGeneralParser_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("format");
+    const QString record = StoreFile::recordStampFormat;
+    const QString machine = StoreFile::machineStampFormat;
+    const QString log = StoreFile::logStampFormat;
+    QTest::newRow("record") << "29.02.2024 23:59" << record;
+    QTest::newRow("record, no leap day") << "29.02.2023 10:00" << record;
+    QTest::newRow("record, hour 24") << "01.01.2024 24:00" << record;
+    QTest::newRow("record, minute 60") << "01.01.2024 10:60" << record;
+    QTest::newRow("record, zero day") << "00.01.2024 10:00" << record;
+    QTest::newRow("record, letters") << "0a.01.2024 10:00" << record;
+    QTest::newRow("record, short day") << "5.03.2024 10:07" << record;
+    QTest::newRow("record, wrong separator") << "05-03-2024 10:07" << record;
+    QTest::newRow("record, trailing space") << "05.03.2024 10:07 " << record;
+    QTest::newRow("machine") << "05.03.2024 10:07:59" << machine;
+    QTest::newRow("machine, second 60") << "05.03.2024 10:07:60" << machine;
+    QTest::newRow("machine, record text") << "05.03.2024 10:07" << machine;
+    QTest::newRow("log") << "05.03.2024 10:07:59.123" << log;
+    QTest::newRow("log, comma") << "05.03.2024 10:07:59,123" << log;
+    QTest::newRow("log, machine text") << "05.03.2024 10:07:59" << log;
+}
+
+void TestStoreFile::stampAgreesWithGeneralParser()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, format);
+    QDateTime field;
+    StoreFile::readStamp(QJsonObject{{"cre", text}}, QStringLiteral("cre"), field, format);
+    const QDateTime expected = QDateTime::fromString(text, format);
+    QCOMPARE(field.isValid(), expected.isValid());
+    QCOMPARE(field, expected);
+}
+
+void TestStoreFile::codeTables()
+{
+    int code = 9;
+    QVERIFY(!StoreFile::recordTypeFromWord(QStringLiteral("preset"), code));
+    QCOMPARE(code, 9);
+    QVERIFY(StoreFile::recordTypeFromWord(QStringLiteral("PresetNote"), code));
+    QCOMPARE(code, int(RecordType::PresetNote));
+    QCOMPARE(StoreFile::recordTypeWord(7), QString());
+    QCOMPARE(StoreFile::machineClassWord(1), QStringLiteral("W4"));
+    QCOMPARE(StoreFile::machineClassWord(2), QString());
+    QCOMPARE(StoreFile::originFromWord(QStringLiteral("DNA List")), 1);
+    QCOMPARE(StoreFile::originFromWord(QStringLiteral("fscan")), 0);
+    QCOMPARE(StoreFile::storeWord(PresetType::Genuine), QStringLiteral("Legitimate"));
+    QCOMPARE(StoreFile::storeWord(PresetType::Duplicate), QStringLiteral("Legitimate"));
+    QCOMPARE(StoreFile::storeFromWord(QStringLiteral("General")), int(PresetType::General));
+    QCOMPARE(StoreFile::storeFromWord(QStringLiteral("general")), int(PresetType::Genuine));
+}
+
+void TestStoreFile::writeThenRead()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("presets.dat"));
+    QVERIFY(StoreFile::writeFile(path, sampleObject()));
+    QCOMPARE(readFileBytes(path), StoreFile::encode(sampleObject()));
+    QJsonObject object;
+    bool decoded = false;
+    QVERIFY(StoreFile::readFile(path, object, &decoded));
+    QVERIFY(decoded);
+    QCOMPARE(object, sampleObject());
+    QVERIFY(asideFiles(folder.path()).isEmpty());
+}
+
+void TestStoreFile::writeToMissingFolderFails()
+{
+    QTemporaryDir folder;
+    MessageCatcher catcher;
+    QVERIFY(!StoreFile::writeFile(folder.filePath(QStringLiteral("missing/x.dat")), sampleObject()));
+    QVERIFY(catcher.contains(QStringLiteral("Couldn't open save file."), QtWarningMsg));
+}
+
+void TestStoreFile::writeErrorKeepsOldFile()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("programs.dat"));
+    const QByteArray old = StoreFile::encode(QJsonObject{{"version", "1"}});
+    QVERIFY(writeFileBytes(path, old));
+
+    QJsonObject large = sampleObject();
+    large[QStringLiteral("padding")] = QString(4096, QLatin1Char('x'));
+    MessageCatcher catcher;
+    bool written = true;
+    {
+        FileSizeLimit limit(1024);
+        written = StoreFile::writeFile(path, large);
+    }
+    QVERIFY(!written);
+    QVERIFY(!catcher.lines(QtWarningMsg).isEmpty());
+    QCOMPARE(readFileBytes(path), old);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({"programs.dat"}));
+}
+
+void TestStoreFile::readMissingFile()
+{
+    QTemporaryDir folder;
+    MessageCatcher catcher;
+    QJsonObject object{{"stale", "x"}};
+    QVERIFY(!StoreFile::readFile(folder.filePath(QStringLiteral("none.dat")), object));
+    QCOMPARE(object, QJsonObject());
+    QVERIFY(catcher.contains(QStringLiteral("Couldn't open save file."), QtWarningMsg));
+}
+
+void TestStoreFile::corruptFileKeptAside()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("clients.dat"));
+    const QByteArray garbage("\xff\x00garbage that is not CBOR", 25);
+    QVERIFY(writeFileBytes(path, garbage));
+
+    MessageCatcher catcher;
+    QJsonObject object;
+    bool decoded = true;
+    QVERIFY(StoreFile::readFile(path, object, &decoded));
+    QVERIFY(!decoded);
+    QCOMPARE(object, QJsonObject());
+
+    const QStringList aside = asideFiles(folder.path());
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(aside.first().startsWith(QStringLiteral("clients.dat.unreadable-")));
+    const QString asidePath = folder.filePath(aside.first());
+    QCOMPARE(readFileBytes(asidePath), garbage);
+    const QStringList warnings = catcher.lines(QtWarningMsg);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY(warnings.first().contains(path));
+    QVERIFY(warnings.first().contains(asidePath));
+
+    // The save that follows replaces the store, and the unreadable bytes survive it.
+    QVERIFY(StoreFile::writeFile(path, sampleObject()));
+    QCOMPARE(readFileBytes(asidePath), garbage);
+}
+
+void TestStoreFile::emptyFileNotKeptAside()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("work.dat"));
+    QVERIFY(writeFileBytes(path, QByteArray()));
+    QJsonObject object;
+    QVERIFY(StoreFile::readFile(path, object));
+    QVERIFY(asideFiles(folder.path()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestStoreFile)
+#include "tst_storefile.moc"
