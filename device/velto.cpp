@@ -393,7 +393,7 @@ void Velto::sendTransmitTime()
     // The device counts in 16 bits: a longer run is sent as the longest time it can hold
     // rather than as the short time the low bits would give.
     const qint64 requested = qint64(presetTime) + 3;
-    const int seconds = int(qBound<qint64>(0, requested, maxTransmitTime));
+    const int seconds = int(qBound(qint64(0), requested, qint64(maxTransmitTime)));
     if (seconds != requested)
         qWarning() << "Velto" << host << ": transmit time" << requested
                    << "s does not fit the device, sending" << seconds << "s";
