@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QTcpSocket>
 #include <QTextStream>
 #include <QTime>
 
@@ -246,7 +247,7 @@ void Velto::MSetState(M_STATE s)
         trace();
         WDStop();
         addToLog(QStringLiteral("Lost connection disconnected"));
-        disconnectTCP();
+        closeLink();
         arm(M_MACHINE_CONNECT, 300);
         break;
     case M_MACHINE_GET_CONFIG:
@@ -366,14 +367,14 @@ void Velto::MSetState(M_STATE s)
         break;
     case M_MACHINE_DISCONNECT2:
         addToLog(QStringLiteral("Disconnected"));
-        disconnectTCP();
+        closeLink();
         WDStop();
         connecting = false;
         connected = false;
         arm(M_IDLE, 100);
         break;
     case M_MACHINE_DELAYLED_DISCONNECT:
-        disconnectTCP();
+        closeLink();
         connected = false;
         pingOk = false;
         pingUpdated = false;
@@ -386,6 +387,16 @@ void Velto::MSetState(M_STATE s)
         // No transition leads here.
         break;
     }
+}
+
+void Velto::closeLink()
+{
+    disconnectTCP();
+    // A socket still trying to connect would only close once the attempt ends, and until
+    // then refuse the next connection, to the old address.
+    if (socket->state() == QAbstractSocket::HostLookupState
+        || socket->state() == QAbstractSocket::ConnectingState)
+        socket->abort();
 }
 
 void Velto::sendTransmitTime()

@@ -154,6 +154,7 @@ protected:
     void connectNow();
     void arm(M_STATE s, int n);
     void sendTransmitTime();
+    void closeLink();
 
     Logs *deviceLog = nullptr;
     int watchdogTicks = 0;
