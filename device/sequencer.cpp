@@ -8,9 +8,9 @@ namespace {
 
 constexpr int stopToIdleTicks = 20;
 
-const char *const stateNames[] = {"S_IDLE",         "S_START_TRANSMIT", "S_WAIT_RF_READY",
-                                  "S_RF_READY",     "S_SEND_LF",        "S_WAIT_FOR_DONE",
-                                  "S_CHECK_NEXT",   "S_STOP_TRANSMIT"};
+const char *const stateNames[] = {"S_IDLE",       "S_START_TRANSMIT", "S_WAIT_RF_READY",
+                                  "S_RF_READY",   "S_SEND_LF",        "S_WAIT_FOR_DONE",
+                                  "S_CHECK_NEXT", "S_STOP_TRANSMIT"};
 
 QString stateName(int s)
 {

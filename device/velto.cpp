@@ -81,17 +81,16 @@ struct BitText
 };
 
 // In the order the texts are written.
-const BitText statusTexts[] = {{0, " Stand by"},     {1, " Ready"},   {2, " POW"},
-                               {3, " HV"},           {4, " OSC"},     {5, " Transmit"},
-                               {14, " Cooling"},     {6, " FR-OFF"},  {8, " FR-Unlocked"},
-                               {7, " FR-Ok"},        {9, " AMP"},     {10, " AMP-OFF"},
-                               {11, " MOVE"},        {12, " RF-OOR"}, {13, " LF-OOR"},
-                               {16, " LOG-RDY"}};
+const BitText statusTexts[] = {
+        {0, " Stand by"},    {1, " Ready"},    {2, " POW"},      {3, " HV"},
+        {4, " OSC"},         {5, " Transmit"}, {14, " Cooling"}, {6, " FR-OFF"},
+        {8, " FR-Unlocked"}, {7, " FR-Ok"},    {9, " AMP"},      {10, " AMP-OFF"},
+        {11, " MOVE"},       {12, " RF-OOR"},  {13, " LF-OOR"},  {16, " LOG-RDY"}};
 
-const BitText errorTexts[] = {{0, " WD"},      {1, " TUBE"},     {2, " FILAMENT"}, {3, " ANODE"},
-                              {4, " X1"},      {5, " X2"},       {6, " NO-RF"},    {7, " HEAT"},
-                              {8, " COMMAND"}, {9, " LU"},       {10, " DB"},      {11, " INIT"},
-                              {12, " FAN"},    {13, " EL"},      {15, " ETH"}};
+const BitText errorTexts[] = {{0, " WD"},      {1, " TUBE"}, {2, " FILAMENT"}, {3, " ANODE"},
+                              {4, " X1"},      {5, " X2"},   {6, " NO-RF"},    {7, " HEAT"},
+                              {8, " COMMAND"}, {9, " LU"},   {10, " DB"},      {11, " INIT"},
+                              {12, " FAN"},    {13, " EL"},  {15, " ETH"}};
 
 template<size_t N>
 QString bitsToText(const char *prefix, unsigned int word, const BitText (&texts)[N])
@@ -646,8 +645,7 @@ void Velto::parseConfiguration()
     buildTime = RxBufferRead32();
     serialNumber = RxBufferRead32();
     addToLog(QStringLiteral("SN:") + getSernumText() + QStringLiteral(" compiled:")
-             + getFwCompiledText() + QStringLiteral(" version:")
-             + QString::number(firmwareVersion));
+             + getFwCompiledText() + QStringLiteral(" version:") + QString::number(firmwareVersion));
     configUpdated = true;
 }
 
@@ -722,8 +720,9 @@ QString Velto::getStatusText() const
 
 QString Velto::getTimeToEndText() const
 {
-    return QStringLiteral("%1:%2").arg(snapshotTimeToEnd / 60).arg(snapshotTimeToEnd % 60, 2, 10,
-                                                                   QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+            .arg(snapshotTimeToEnd / 60)
+            .arg(snapshotTimeToEnd % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString Velto::getErrorText() const
@@ -745,9 +744,8 @@ bool Velto::testConfigUpdated()
 
 QString Velto::getFwCompiledText() const
 {
-    return QDateTime::fromSecsSinceEpoch(buildTime)
-            .toLocalTime()
-            .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    return QDateTime::fromSecsSinceEpoch(buildTime).toLocalTime().toString(
+            QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 }
 
 bool Velto::testLivetimeUpdated()

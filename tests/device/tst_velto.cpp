@@ -88,12 +88,12 @@ void TestVelto::configurationSequence()
     QVERIFY(rig.velto.testFlagSatusReady());
 
     QList<TickedPacket> expected = {
-        {4, request(2)},
-        {6, request(3)},
-        {15, bytes({0x33, 0, 0, 0, 0})},
-        {24, request(3)},
-        {33, bytes({0x05, 0xE6, 0x31, 0x00, 0x00})},
-        {42, bytes({0x08, 0x64, 0x00})},
+            {4, request(2)},
+            {6, request(3)},
+            {15, bytes({0x33, 0, 0, 0, 0})},
+            {24, request(3)},
+            {33, bytes({0x05, 0xE6, 0x31, 0x00, 0x00})},
+            {42, bytes({0x08, 0x64, 0x00})},
     };
     if (livetimes)
         expected.append({51, request(6)});
@@ -128,7 +128,8 @@ void TestVelto::configurationSequence()
                                          + QStringLiteral(" version:") + QString::number(firmware),
                                  QStringLiteral("Connected")};
     if (livetimes) {
-        expectedLines.append(QStringLiteral("Livetime tube:01:00:00 lamp:02:00:00 uptime:00:00:00"));
+        expectedLines.append(
+                QStringLiteral("Livetime tube:01:00:00 lamp:02:00:00 uptime:00:00:00"));
     }
     QCOMPARE(lines, expectedLines);
 
@@ -483,8 +484,9 @@ void TestVelto::goodPingWithAutoConnectConnectsOnce()
     QTemporaryDir directory;
     const QString fakePing = directory.filePath(QStringLiteral("ping"));
     // Loopback answers, everything else is unreachable.
-    QVERIFY(writeFileBytes(fakePing, "#!/bin/sh\nfor a; do last=$a; done\n"
-                                     "case \"$last\" in 127.*) exit 0;; esac\nexit 1\n"));
+    QVERIFY(writeFileBytes(fakePing,
+                           "#!/bin/sh\nfor a; do last=$a; done\n"
+                           "case \"$last\" in 127.*) exit 0;; esac\nexit 1\n"));
     QFile::setPermissions(fakePing, QFile::ReadOwner | QFile::ExeOwner);
 
     VeltoRig rig;

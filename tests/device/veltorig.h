@@ -67,9 +67,8 @@ public:
     {
         velto.setLogs(&logs);
         velto.setTCPIP(address, VeltoSimulator::defaultPort);
-        QObject::connect(velto.socket, &QTcpSocket::bytesWritten, [this](qint64 bytes) {
-            written += bytes;
-        });
+        QObject::connect(velto.socket, &QTcpSocket::bytesWritten,
+                         [this](qint64 bytes) { written += bytes; });
         simulator.setWarmUpMilliseconds(0);
     }
 
@@ -166,8 +165,8 @@ private:
                             && written == simulator.bytesReceived();
                     const bool linked = velto.socket->state() == QAbstractSocket::ConnectedState
                             && simulator.hasClient();
-                    const bool answered =
-                            !linked || read + velto.socket->bytesAvailable() >= simulator.bytesSent();
+                    const bool answered = !linked
+                            || read + velto.socket->bytesAvailable() >= simulator.bytesSent();
                     return delivered && answered;
                 },
                 3000);
@@ -175,8 +174,8 @@ private:
 
     void collect()
     {
-        const QList<VeltoSimulator::Packet> received =
-                simulator.packets(VeltoSimulator::Direction::Received);
+        const QList<VeltoSimulator::Packet> received = simulator.packets(
+                VeltoSimulator::Direction::Received);
         for (qsizetype i = seen; i < received.size(); ++i)
             sent.append({tickCount, received.at(i).payload});
         seen = received.size();

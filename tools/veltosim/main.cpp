@@ -37,23 +37,23 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Plays one Velto device on TCP port 8888."));
     parser.addHelpOption();
     const QList<QCommandLineOption> options = {
-        {QStringLiteral("address"), QStringLiteral("Loopback address to listen on."),
-         QStringLiteral("address"), QStringLiteral("127.0.0.2")},
-        {QStringLiteral("serial"), QStringLiteral("Serial number of the configuration answer."),
-         QStringLiteral("number"), QStringLiteral("4000000000")},
-        {QStringLiteral("firmware"), QStringLiteral("Firmware version."), QStringLiteral("number"),
-         QStringLiteral("357")},
-        {QStringLiteral("warm-up"), QStringLiteral("Warm-up length in milliseconds."),
-         QStringLiteral("ms"), QStringLiteral("3000")},
-        {QStringLiteral("error"), QStringLiteral("Error word to report."), QStringLiteral("word"),
-         QStringLiteral("0")},
-        {QStringLiteral("drop-hv"), QStringLiteral("Drop HV this long after going on air."),
-         QStringLiteral("ms")},
-        {QStringLiteral("standby"), QStringLiteral("Start in stand-by.")},
-        {QStringLiteral("mute"), QStringLiteral("Never answer.")},
-        {QStringLiteral("split"), QStringLiteral("Write each answer in two parts.")},
-        {QStringLiteral("merge"), QStringLiteral("Write answers two by two.")},
-        {QStringLiteral("quiet"), QStringLiteral("Do not print the packets.")},
+            {QStringLiteral("address"), QStringLiteral("Loopback address to listen on."),
+             QStringLiteral("address"), QStringLiteral("127.0.0.2")},
+            {QStringLiteral("serial"), QStringLiteral("Serial number of the configuration answer."),
+             QStringLiteral("number"), QStringLiteral("4000000000")},
+            {QStringLiteral("firmware"), QStringLiteral("Firmware version."),
+             QStringLiteral("number"), QStringLiteral("357")},
+            {QStringLiteral("warm-up"), QStringLiteral("Warm-up length in milliseconds."),
+             QStringLiteral("ms"), QStringLiteral("3000")},
+            {QStringLiteral("error"), QStringLiteral("Error word to report."),
+             QStringLiteral("word"), QStringLiteral("0")},
+            {QStringLiteral("drop-hv"), QStringLiteral("Drop HV this long after going on air."),
+             QStringLiteral("ms")},
+            {QStringLiteral("standby"), QStringLiteral("Start in stand-by.")},
+            {QStringLiteral("mute"), QStringLiteral("Never answer.")},
+            {QStringLiteral("split"), QStringLiteral("Write each answer in two parts.")},
+            {QStringLiteral("merge"), QStringLiteral("Write answers two by two.")},
+            {QStringLiteral("quiet"), QStringLiteral("Do not print the packets.")},
     };
     parser.addOptions(options);
     parser.process(application);
@@ -83,8 +83,8 @@ int main(int argc, char *argv[])
         return 1;
 
     QTextStream out(stdout);
-    out << "velto-sim " << simulator.serialNumber() << " listening on " << address.toString()
-        << ":" << simulator.port() << Qt::endl;
+    out << "velto-sim " << simulator.serialNumber() << " listening on " << address.toString() << ":"
+        << simulator.port() << Qt::endl;
     if (!parser.isSet(QStringLiteral("quiet"))) {
         QObject::connect(&simulator, &VeltoSimulator::packetLogged, &simulator,
                          [&out](const VeltoSimulator::Packet &packet) {

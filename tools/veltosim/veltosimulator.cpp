@@ -430,27 +430,32 @@ void VeltoSimulator::send(const QByteArray &payload)
 {
     record(Direction::Sent, payload);
     const QByteArray frame = Link::buildFrame(payload);
-    if (mergeFrames) {
-        held.append(frame);
-        if (++heldFrames >= 2)
-            flushHeld();
-        else
-            mergeTimer.start();
+    if (!mergeFrames) {
+        writeOut(frame);
         return;
     }
-    if (splitFrames) {
-        // Keep the order: while a tail waits, later frames queue behind it.
-        if (!tail.isEmpty()) {
-            tail.append(frame);
-            return;
-        }
-        const int firstPart = 3;
-        write(frame.left(firstPart));
-        tail = frame.mid(firstPart);
-        splitTimer.start();
+    held.append(frame);
+    if (++heldFrames >= 2)
+        flushHeld();
+    else
+        mergeTimer.start();
+}
+
+void VeltoSimulator::writeOut(const QByteArray &bytes)
+{
+    if (!splitFrames) {
+        write(bytes);
         return;
     }
-    write(frame);
+    // Keep the order: while a tail waits, later bytes queue behind it.
+    if (!tail.isEmpty()) {
+        tail.append(bytes);
+        return;
+    }
+    const int firstPart = 3;
+    write(bytes.left(firstPart));
+    tail = bytes.mid(firstPart);
+    splitTimer.start();
 }
 
 void VeltoSimulator::write(const QByteArray &bytes)
@@ -464,15 +469,13 @@ void VeltoSimulator::write(const QByteArray &bytes)
 void VeltoSimulator::flushHeld()
 {
     mergeTimer.stop();
-    write(held);
-    held.clear();
     heldFrames = 0;
+    writeOut(std::exchange(held, {}));
 }
 
 void VeltoSimulator::flushTail()
 {
-    write(tail);
-    tail.clear();
+    write(std::exchange(tail, {}));
 }
 
 void VeltoSimulator::record(Direction direction, const QByteArray &payload)

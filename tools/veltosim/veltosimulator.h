@@ -120,6 +120,7 @@ private:
     void sendLivetimes();
     void sendUnusedAnswer();
     void send(const QByteArray &payload);
+    void writeOut(const QByteArray &bytes);
     void write(const QByteArray &bytes);
     void flushHeld();
     void flushTail();
