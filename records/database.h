@@ -175,4 +175,10 @@ protected:
         if (hasCurrent())
             (items[cursor].*setter)(value);
     }
+    template<typename Setter>
+    void setCurrent(Setter setter)
+    {
+        if (hasCurrent())
+            (items[cursor].*setter)();
+    }
 };

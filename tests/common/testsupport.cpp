@@ -5,6 +5,11 @@
 #include <QMutex>
 #include <QStandardPaths>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 const char *const homeVariables[] = {"HOME",           "XDG_DATA_HOME",  "XDG_CONFIG_HOME",
@@ -143,4 +148,36 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(bytes) == bytes.size();
+}
+
+WriteSizeCap::WriteSizeCap(qint64 bytes)
+{
+#ifdef Q_OS_LINUX
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return;
+    savedCurrent = quint64(limit.rlim_cur);
+    savedMaximum = quint64(limit.rlim_max);
+    // A write past the cap then fails with EFBIG instead of killing the process.
+    savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(bytes);
+    active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    if (!active)
+        std::signal(SIGXFSZ, savedHandler);
+#else
+    Q_UNUSED(bytes);
+#endif
+}
+
+WriteSizeCap::~WriteSizeCap()
+{
+#ifdef Q_OS_LINUX
+    if (!active)
+        return;
+    rlimit limit{};
+    limit.rlim_cur = rlim_t(savedCurrent);
+    limit.rlim_max = rlim_t(savedMaximum);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, savedHandler);
+#endif
 }

@@ -53,3 +53,21 @@ private:
 
 QByteArray readFileBytes(const QString &path);
 bool writeFileBytes(const QString &path, const QByteArray &bytes);
+
+// Caps the size of every file this process writes while it lives, so that a test can make a
+// save fail part-way through (as a full disk would) even when it runs as root. Linux only;
+// isActive() is false where the cap could not be set.
+class WriteSizeCap
+{
+public:
+    explicit WriteSizeCap(qint64 bytes);
+    ~WriteSizeCap();
+
+    bool isActive() const { return active; }
+
+private:
+    bool active = false;
+    quint64 savedCurrent = 0;
+    quint64 savedMaximum = 0;
+    void (*savedHandler)(int) = nullptr;
+};

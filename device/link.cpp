@@ -1,0 +1,411 @@
+#include "link.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstring>
+
+namespace {
+
+constexpr int pingStartTimeout = 30000;
+constexpr int pingKillTimeout = 1000;
+constexpr int maxHandOverWaits = 200;
+
+// Size of the whole, checked frame that starts at position; 0 while it is incomplete, -1 when
+// its CRC is bad. The byte at position is a zero.
+int frameSizeAt(const QByteArray &data, qsizetype position)
+{
+    if (position + 1 >= data.size())
+        return 0;
+    const int payloadSize = quint8(data.at(position + 1));
+    const int size = payloadSize + Link::frameOverhead;
+    if (position + size > data.size())
+        return 0;
+    const QByteArray covered = data.mid(position + 1, payloadSize + 1);
+    const unsigned short received = (quint8(data.at(position + size - 2)) << 8)
+            | quint8(data.at(position + size - 1));
+    return Link::crc16(covered) == received ? size : -1;
+}
+
+// Whether a whole good frame starts anywhere from position on.
+bool goodFrameFrom(const QByteArray &data, qsizetype position)
+{
+    for (qsizetype at = data.indexOf('\0', position); at >= 0; at = data.indexOf('\0', at + 1)) {
+        if (frameSizeAt(data, at) > 0)
+            return true;
+    }
+    return false;
+}
+
+void dropFront(QByteArray &pending, qsizetype size, const QString &peer)
+{
+    if (size <= 0)
+        return;
+    qWarning() << "Link" << peer << ": dropped" << size << "received bytes that form no frame";
+    pending.remove(0, size);
+}
+
+} // namespace
+
+Link::Link(QObject *parent) : QObject(parent)
+{
+    pingProcess = new QProcess(this);
+    socket = new QTcpSocket(this);
+    connect(socket, &QTcpSocket::readyRead, this, &Link::markFlagReadyPacket);
+    connect(socket, &QTcpSocket::connected, this, &Link::markFlagConnected);
+    connect(socket, &QTcpSocket::disconnected, this, &Link::markFlagDisconnected);
+    connect(pingProcess, &QProcess::readyReadStandardOutput, this, &Link::readStandardOutput);
+    connect(pingProcess, &QProcess::readyReadStandardError, this, &Link::readStandardError);
+    connect(pingProcess, &QProcess::finished, this, &Link::pingFinished);
+}
+
+Link::~Link()
+{
+    stopRunningPing();
+    delete pingProcess;
+    pingProcess = nullptr;
+    delete socket;
+    socket = nullptr;
+}
+
+bool Link::connectTCP()
+{
+    // Only an idle socket is asked: a second request while one is under way would be refused
+    // by the socket anyway.
+    if (tcpConnected || socket->state() != QAbstractSocket::UnconnectedState)
+        return true;
+    clearReceive();
+    socket->connectToHost(host, quint16(port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    return true;
+}
+
+void Link::disconnectTCP()
+{
+    socket->disconnectFromHost();
+}
+
+void Link::markFlagReadyPacket()
+{
+    flagReadyPacket = true;
+}
+
+void Link::markFlagConnected()
+{
+    flagConnected = true;
+    tcpConnected = true;
+}
+
+void Link::markFlagDisconnected()
+{
+    flagDisconnected = true;
+    tcpConnected = false;
+}
+
+static bool takeFlag(bool &flag)
+{
+    const bool value = flag;
+    flag = false;
+    return value;
+}
+
+bool Link::testFlagReadyPacket()
+{
+    return takeFlag(flagReadyPacket);
+}
+
+bool Link::testFlagConnected()
+{
+    return takeFlag(flagConnected);
+}
+
+bool Link::testFlagDisconnected()
+{
+    return takeFlag(flagDisconnected);
+}
+
+bool Link::testPingUpdated()
+{
+    return takeFlag(pingUpdated);
+}
+
+void Link::InitTxBuffer()
+{
+    txLen = 2;
+    txBuffer[0] = 0;
+    txBuffer[1] = 0;
+    txOverflow = false;
+}
+
+bool Link::txFits(int size)
+{
+    // Room is kept for the two CRC bytes that TransmitTxBuffer adds.
+    if (txLen + size + 2 <= txBufferSize)
+        return true;
+    qWarning() << "Link" << host << ": payload longer than" << maxPayload
+               << "bytes refused, the frame will not be sent";
+    txOverflow = true;
+    return false;
+}
+
+void Link::writeTx(unsigned int value, int size)
+{
+    if (!txFits(size))
+        return;
+    for (int byte = 0; byte < size; ++byte)
+        txBuffer[txLen++] = (unsigned char)(value >> (8 * byte));
+}
+
+void Link::TxBufferWrite8(unsigned char v)
+{
+    writeTx(v, 1);
+}
+
+void Link::TxBufferWrite16(unsigned short v)
+{
+    writeTx(v, 2);
+}
+
+void Link::TxBufferWrite32(unsigned int v)
+{
+    writeTx(v, 4);
+}
+
+bool Link::TransmitTxBuffer()
+{
+    if (txLen < 2 || txOverflow) {
+        qWarning() << "Link" << host << ": no complete frame to send";
+        return false;
+    }
+    const QByteArray payload(reinterpret_cast<const char *>(txBuffer) + 2, txLen - 2);
+    const QByteArray frame = buildFrame(payload);
+    std::memcpy(txBuffer, frame.constData(), size_t(frame.size()));
+    txLen = quint16(frame.size());
+    txFrame = frame;
+    txFrameLen = txLen;
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        qWarning() << "Link" << host << ": not connected, frame not sent";
+        return false;
+    }
+    return socket->write(frame) == frame.size();
+}
+
+void Link::writeSocketTCP()
+{
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        socket->write(txFrame);
+}
+
+void Link::readSocketTCP()
+{
+    for (int waits = 0; rxParsing && waits < maxHandOverWaits; ++waits) {
+        delayms(10);
+        qDebug() << "!";
+    }
+    rxBusy = true;
+    rxPending.append(socket->readAll());
+    rxFrames.append(cutFrames(rxPending, host));
+    rxBusy = false;
+}
+
+bool Link::takeRxFrame()
+{
+    if (rxFrames.isEmpty())
+        return false;
+    rxBytes = rxFrames.takeFirst();
+    rxLen = qint16(rxBytes.size());
+    return true;
+}
+
+void Link::clearReceive()
+{
+    rxPending.clear();
+    rxFrames.clear();
+}
+
+unsigned int Link::readRx(int size)
+{
+    unsigned int value = 0;
+    for (int byte = 0; byte < size; ++byte) {
+        // Past the end of the buffer reads as zero rather than outside it.
+        const unsigned int next = rxIndex < rxBufferSize ? rxBuffer[rxIndex] : 0;
+        value |= next << (8 * byte);
+        ++rxIndex;
+    }
+    return value;
+}
+
+unsigned char Link::RxBufferRead8()
+{
+    return (unsigned char)readRx(1);
+}
+
+unsigned short Link::RxBufferRead16()
+{
+    return (unsigned short)readRx(2);
+}
+
+unsigned int Link::RxBufferRead32()
+{
+    return readRx(4);
+}
+
+void Link::delayms(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+unsigned short Link::crc_update(unsigned short crc, unsigned char byte)
+{
+    crc ^= (unsigned short)(byte << 8);
+    for (int bit = 0; bit < 8; ++bit)
+        crc = (crc & 0x8000) ? (unsigned short)((crc << 1) ^ 0x1021) : (unsigned short)(crc << 1);
+    return crc;
+}
+
+unsigned short Link::crc16(const QByteArray &bytes)
+{
+    unsigned short crc = 0xFFFF;
+    for (const char byte : bytes)
+        crc = crc_update(crc, (unsigned char)byte);
+    return crc;
+}
+
+QByteArray Link::buildFrame(const QByteArray &payload)
+{
+    if (payload.size() > maxPayload)
+        return {};
+    QByteArray frame;
+    frame.reserve(payload.size() + frameOverhead);
+    frame.append('\0');
+    frame.append(char(payload.size()));
+    frame.append(payload);
+    const unsigned short crc = crc16(frame.mid(1));
+    frame.append(char(crc >> 8));
+    frame.append(char(crc & 0xFF));
+    return frame;
+}
+
+QList<QByteArray> Link::cutFrames(QByteArray &pending, const QString &peer)
+{
+    QList<QByteArray> frames;
+    qsizetype at = 0;
+    while (at < pending.size()) {
+        if (pending.at(at) != '\0') {
+            ++at;
+            continue;
+        }
+        const int size = frameSizeAt(pending, at);
+        if (size > 0) {
+            dropFront(pending, at, peer);
+            frames.append(pending.left(size));
+            pending.remove(0, size);
+            at = 0;
+            continue;
+        }
+        if (size < 0) {
+            qWarning() << "Link" << peer << ": frame with a bad CRC dropped";
+        } else if (!goodFrameFrom(pending, at + 1)) {
+            // Incomplete: keep it for the next read. Only a whole good frame after it shows
+            // that this zero started no frame.
+            break;
+        }
+        ++at;
+    }
+    dropFront(pending, at, peer);
+    return frames;
+}
+
+bool Link::isPingAddress(const QString &address)
+{
+    static const QRegularExpression dottedIPv4(
+            QStringLiteral("^(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])"
+                           "(\\.(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])){3}$"));
+    return dottedIPv4.match(address).hasMatch();
+}
+
+QStringList Link::pingArguments(const QString &address)
+{
+    // One echo request, numeric output, two seconds for the answer; "--" ends the options.
+    return {QStringLiteral("-n"),
+            QStringLiteral("-c"),
+            QStringLiteral("1"),
+            QStringLiteral("-W"),
+            QStringLiteral("2"),
+            QStringLiteral("--"),
+            address};
+}
+
+void Link::pingStart()
+{
+    if (host.isEmpty() || !pingProcess)
+        return;
+    if (!isPingAddress(host)) {
+        qWarning() << "Link: not pinging" << host << ", it is not a dotted IPv4 address";
+        return;
+    }
+    stopRunningPing();
+    pingOutput.clear();
+    pingHost = host;
+    pingProcess->start(pingProgram, pingArguments(host), QIODevice::ReadWrite);
+    if (!pingProcess->waitForStarted(pingStartTimeout))
+        qDebug() << "Could not launch the process";
+}
+
+void Link::stopRunningPing()
+{
+    if (!pingProcess || pingProcess->state() == QProcess::NotRunning)
+        return;
+    // The ended ping gives no verdict.
+    pingAbandoned = true;
+    pingProcess->kill();
+    pingProcess->waitForFinished(pingKillTimeout);
+    pingAbandoned = false;
+}
+
+void Link::readStandardOutput()
+{
+    pingOutput.append(pingProcess->readAllStandardOutput());
+}
+
+void Link::readStandardError()
+{
+    qDebug().noquote() << "error: " + QString::fromUtf8(pingProcess->readAllStandardError());
+}
+
+void Link::pingFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    if (pingAbandoned)
+        return;
+    readStandardOutput();
+    // A verdict on an address the link no longer uses says nothing about the current one.
+    if (pingHost != host)
+        return;
+    pingOk = exitStatus == QProcess::NormalExit && exitCode == 0;
+    if (pingOk)
+        qDebug().noquote() << host << "OK";
+    else
+        qDebug().noquote() << "NENASLO" << host;
+    pingUpdated = true;
+    qDebug().noquote() << "output: " + QString::fromUtf8(pingOutput);
+}
+
+bool Link::ping()
+{
+    if (host.isEmpty() || !isPingAddress(host))
+        return false;
+    QProcess process;
+    process.start(pingProgram, pingArguments(host));
+    if (!process.waitForStarted(pingStartTimeout) || !process.waitForFinished(pingStartTimeout))
+        return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool Link::getPingAtEnd() const
+{
+    return pingProcess->atEnd();
+}

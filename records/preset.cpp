@@ -1,0 +1,196 @@
+#include "preset.h"
+
+#include "storefile.h"
+
+namespace {
+
+const QString nameKey = QStringLiteral("nam");
+const QString versionKey = QStringLiteral("ver");
+const QString notesKey = QStringLiteral("not");
+const QString createdKey = QStringLiteral("cre");
+const QString modifiedKey = QStringLiteral("mod");
+const QString variableKey = QStringLiteral("var");
+const QString workTimeKey = QStringLiteral("tim");
+const QString obtainedKey = QStringLiteral("obt");
+const QString forMachineKey = QStringLiteral("for");
+const QString autorKey = QStringLiteral("aut");
+
+QDateTime stampFromText(const QString &text)
+{
+    return QDateTime::fromString(text, StoreFile::recordStampFormat);
+}
+
+} // namespace
+
+void Preset::create()
+{
+    setCreated();
+    setModified();
+    setForMachineInt(0);
+    setVersionInt(0);
+    setObtainedInt(0);
+    setWorkTimeText(QStringLiteral("5"));
+    setNameText(QString());
+    setNotesText(QString());
+    setVariableText(QStringLiteral("5000"));
+}
+
+void Preset::read(const QJsonObject &json)
+{
+    // Each member goes through its setter, so every value that differs raises the flag.
+    using Setter = void (Preset::*)(const QString &);
+    const std::pair<const QString &, Setter> members[] = {
+            {nameKey, &Preset::setNameText},
+            {versionKey, &Preset::setVersionText},
+            {notesKey, &Preset::setNotesText},
+            {createdKey, &Preset::setCreatedText},
+            {modifiedKey, &Preset::setModifiedText},
+            {variableKey, &Preset::setVariableText},
+            {workTimeKey, &Preset::setWorkTimeText},
+            {obtainedKey, &Preset::setObtainedText},
+            {forMachineKey, &Preset::setForMachineText},
+            {autorKey, &Preset::setSignedAutorText},
+    };
+    for (const auto &[key, setter] : members) {
+        QString text;
+        if (StoreFile::readString(json, key, text))
+            (this->*setter)(text);
+    }
+}
+
+void Preset::write(QJsonObject &json) const
+{
+    json[nameKey] = name;
+    json[versionKey] = getVersionText();
+    json[notesKey] = notes;
+    json[createdKey] = getCreatedText();
+    json[modifiedKey] = getModifiedText();
+    json[variableKey] = variable;
+    json[workTimeKey] = getWorkTimeText();
+    json[obtainedKey] = getObtainedText();
+    json[forMachineKey] = getForMachineText();
+    json[autorKey] = signedAutor;
+}
+
+void Preset::setNameText(const QString &text)
+{
+    change(name, text);
+}
+
+QString Preset::getVersionText() const
+{
+    return StoreFile::intText(version);
+}
+
+void Preset::setVersionText(const QString &text)
+{
+    int value = version;
+    if (StoreFile::parseInt(text, value))
+        setVersionInt(value);
+}
+
+void Preset::setVersionInt(int value)
+{
+    change(version, value);
+}
+
+QString Preset::getCreatedText() const
+{
+    return StoreFile::stampText(created);
+}
+
+void Preset::setCreatedText(const QString &text)
+{
+    change(created, stampFromText(text));
+}
+
+void Preset::setCreated()
+{
+    change(created, QDateTime::currentDateTime());
+}
+
+QString Preset::getModifiedText() const
+{
+    return StoreFile::stampText(modified);
+}
+
+void Preset::setModifiedText(const QString &text)
+{
+    change(modified, stampFromText(text));
+}
+
+void Preset::setModified()
+{
+    change(modified, QDateTime::currentDateTime());
+}
+
+void Preset::setNotesText(const QString &text)
+{
+    change(notes, text);
+}
+
+QString Preset::getWorkTimeText() const
+{
+    return StoreFile::workTimeText(workTime);
+}
+
+int Preset::getWorkTimeInt() const
+{
+    return StoreFile::workTimeMinutes(workTime);
+}
+
+void Preset::setWorkTimeText(const QString &text)
+{
+    int minutes = 0;
+    if (StoreFile::parseInt(text, minutes))
+        change(workTime, StoreFile::workTimeFromMinutes(minutes));
+}
+
+void Preset::setVariableText(const QString &text)
+{
+    change(variable, text);
+}
+
+QString Preset::getForMachineText() const
+{
+    return StoreFile::machineClassWord(forMachine);
+}
+
+void Preset::setForMachineText(const QString &text)
+{
+    // A preset knows only the two classes; any other word means the first one.
+    int code = 0;
+    StoreFile::machineClassFromWord(text, code);
+    setForMachineInt(code);
+}
+
+void Preset::setForMachineInt(int value)
+{
+    change(forMachine, value);
+}
+
+QString Preset::getObtainedText() const
+{
+    return StoreFile::originWord(obtained);
+}
+
+void Preset::setObtainedText(const QString &text)
+{
+    setObtainedInt(StoreFile::originFromWord(text));
+}
+
+void Preset::setObtainedInt(int value)
+{
+    change(obtained, value);
+}
+
+void Preset::setSignedAutorText(const QString &text)
+{
+    change(signedAutor, text);
+}
+
+QString Preset::getTextForSignature() const
+{
+    return name + getVersionText() + getCreatedText() + getModifiedText() + notes
+            + getWorkTimeText() + variable + getForMachineText() + signedAutor + getObtainedText();
+}

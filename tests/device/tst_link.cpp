@@ -1,0 +1,421 @@
+#include "link.h"
+
+#include "testsupport.h"
+
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+// Opens the protected parts the way a device object sees them.
+class TestableLink : public Link
+{
+public:
+    using Link::host;
+    using Link::port;
+    using Link::rxBuffer;
+    using Link::rxBytes;
+    using Link::rxIndex;
+    using Link::rxLen;
+    using Link::socket;
+    using Link::takeRxFrame;
+    using Link::tcpConnected;
+    using Link::txFrame;
+    using Link::txFrameLen;
+    using Link::txLen;
+
+    QList<QByteArray> takeAllFrames()
+    {
+        QList<QByteArray> frames;
+        while (takeRxFrame()) {
+            if (rxLen != rxBytes.size())
+                return {};
+            frames.append(rxBytes);
+        }
+        return frames;
+    }
+};
+
+using ByteList = QList<QByteArray>;
+
+class TestLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void frames_data();
+    void frames();
+    void crcCheckValue();
+    void fieldWritersAreLittleEndian();
+    void payloadLimit();
+    void transmitWithoutConnection();
+    void readersStayInsideBuffer();
+    void eventFlags();
+    void cutFrames_data();
+    void cutFrames();
+    void transmitOverLoopback();
+    void connectTwiceMakesOneConnection();
+    void receiveOverLoopback_data();
+    void receiveOverLoopback();
+    void newConnectionStartsClean();
+
+private:
+    void frameCases();
+};
+
+static QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+void TestLink::frames_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QByteArray>("frame");
+
+    QTest::newRow("status request") << hex("31 01") << hex("00 02 31 01 84 79");
+    QTest::newRow("transmit time 100 s") << hex("08 64 00") << hex("00 03 08 64 00 71 53");
+    QTest::newRow("empty payload") << QByteArray() << hex("00 00 E1 F0");
+    QTest::newRow("zero bytes inside") << hex("00 00") << (hex("00 02 00 00") + [] {
+        QByteArray crc(2, 0);
+        const unsigned short value = Link::crc16(hex("02 00 00"));
+        crc[0] = char(value >> 8);
+        crc[1] = char(value & 0xFF);
+        return crc;
+    }());
+}
+
+void TestLink::frames()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(QByteArray, frame);
+
+    QCOMPARE(Link::buildFrame(payload).toHex(' '), frame.toHex(' '));
+
+    TestableLink link;
+    link.InitTxBuffer();
+    for (const char byte : payload)
+        link.TxBufferWrite8((unsigned char)byte);
+    link.TransmitTxBuffer();
+    QCOMPARE(link.txFrame.toHex(' '), frame.toHex(' '));
+    QCOMPARE(int(link.txFrameLen), frame.size());
+    QCOMPARE(int(link.txLen), frame.size());
+}
+
+void TestLink::crcCheckValue()
+{
+    QCOMPARE(Link::crc16("123456789"), (unsigned short)0x29B1);
+    QCOMPARE(Link::crc16(QByteArray()), (unsigned short)0xFFFF);
+    unsigned short crc = 0xFFFF;
+    for (const char byte : QByteArray("123456789"))
+        crc = Link::crc_update(crc, (unsigned char)byte);
+    QCOMPARE(crc, (unsigned short)0x29B1);
+}
+
+void TestLink::fieldWritersAreLittleEndian()
+{
+    TestableLink link;
+    link.InitTxBuffer();
+    link.TxBufferWrite8(0x07);
+    link.TxBufferWrite16(0x1234);
+    link.TxBufferWrite32(0x11223344);
+    QCOMPARE(int(link.txLen), 2 + 7);
+    link.TransmitTxBuffer();
+    QCOMPARE(link.txFrame.mid(1, 8).toHex(' '), hex("07 07 34 12 44 33 22 11").toHex(' '));
+}
+
+void TestLink::payloadLimit()
+{
+    TestableLink link;
+    link.InitTxBuffer();
+    for (int byte = 0; byte < Link::maxPayload; ++byte)
+        link.TxBufferWrite8(0x5A);
+    link.TransmitTxBuffer();
+    QCOMPARE(link.txFrame.size(), Link::txBufferSize);
+    QCOMPARE(quint8(link.txFrame.at(1)), quint8(Link::maxPayload));
+
+    MessageCatcher messages;
+    link.InitTxBuffer();
+    for (int byte = 0; byte < Link::maxPayload - 2; ++byte)
+        link.TxBufferWrite8(0x5A);
+    link.TxBufferWrite32(0xFFFFFFFF); // needs four bytes where two are left
+    QCOMPARE(int(link.txLen), Link::maxPayload);
+    link.TxBufferWrite8(0x01);
+    link.TxBufferWrite8(0x02);
+    link.TxBufferWrite8(0x03);
+    QVERIFY(int(link.txLen) <= Link::txBufferSize - 2);
+    QVERIFY(messages.contains("refused", QtWarningMsg));
+    const QByteArray previous = link.txFrame;
+    QVERIFY(!link.TransmitTxBuffer());
+    QCOMPARE(link.txFrame, previous);
+
+    QVERIFY(Link::buildFrame(QByteArray(Link::maxPayload + 1, 'x')).isEmpty());
+}
+
+void TestLink::transmitWithoutConnection()
+{
+    TestableLink link;
+    MessageCatcher messages;
+    link.InitTxBuffer();
+    link.TxBufferWrite8(0x31);
+    QVERIFY(!link.TransmitTxBuffer());
+    QVERIFY(messages.contains("not connected", QtWarningMsg));
+    QCOMPARE(link.txFrame.size(), 5);
+}
+
+void TestLink::readersStayInsideBuffer()
+{
+    TestableLink link;
+    const QByteArray bytes = hex("0D 32 01 00 00 00 02 00 00 00 7D 00 40 33");
+    for (int index = 0; index < bytes.size(); ++index)
+        link.rxBuffer[index] = quint8(bytes.at(index));
+    link.rxIndex = 1;
+    QCOMPARE(link.RxBufferRead8(), (unsigned char)0x32);
+    QCOMPARE(link.RxBufferRead32(), 1u);
+    QCOMPARE(link.RxBufferRead32(), 2u);
+    QCOMPARE(link.RxBufferRead16(), (unsigned short)125);
+    QCOMPARE(link.RxBufferRead8(), (unsigned char)64);
+    QCOMPARE(int(link.rxIndex), 13);
+
+    link.rxBuffer[Link::rxBufferSize - 2] = 0x34;
+    link.rxBuffer[Link::rxBufferSize - 1] = 0x12;
+    link.rxIndex = Link::rxBufferSize - 2;
+    QCOMPARE(link.RxBufferRead32(), 0x1234u);
+    QCOMPARE(link.RxBufferRead8(), (unsigned char)0);
+}
+
+void TestLink::eventFlags()
+{
+    TestableLink link;
+    QVERIFY(!link.testFlagConnected());
+    link.markFlagConnected();
+    link.markFlagConnected();
+    QVERIFY(link.tcpConnected);
+    QVERIFY(link.testFlagConnected());
+    QVERIFY(!link.testFlagConnected());
+
+    TestableLink never;
+    never.tcpConnected = true;
+    never.markFlagDisconnected();
+    QVERIFY(!never.tcpConnected);
+    QVERIFY(never.testFlagDisconnected());
+    QVERIFY(!never.testFlagDisconnected());
+
+    link.markFlagReadyPacket();
+    QVERIFY(link.testFlagReadyPacket());
+    QVERIFY(!link.testFlagReadyPacket());
+    QVERIFY(!link.testPingUpdated());
+}
+
+void TestLink::frameCases()
+{
+    QTest::addColumn<ByteList>("chunks");
+    QTest::addColumn<ByteList>("expected");
+    QTest::addColumn<QString>("warning");
+
+    const QByteArray status = hex("00 02 31 01 84 79");
+    const QByteArray time = hex("00 03 08 64 00 71 53");
+    const QByteArray answer = Link::buildFrame(hex("32 01 00 00 00 00 00 00 00 7D 00 40 33"));
+    QByteArray badAnswer = answer;
+    badAnswer[badAnswer.size() - 1] = char(badAnswer.at(badAnswer.size() - 1) ^ 0x01);
+
+    QTest::newRow("one frame") << ByteList{status} << ByteList{status} << "";
+    QTest::newRow("split over two writes")
+            << ByteList{answer.left(5), answer.mid(5)} << ByteList{answer} << "";
+    QTest::newRow("split after the zero")
+            << ByteList{answer.left(1), answer.mid(1)} << ByteList{answer} << "";
+    QTest::newRow("two frames in one write")
+            << ByteList{status + answer} << ByteList{status, answer} << "";
+    QTest::newRow("second frame split")
+            << ByteList{status + time.left(3), time.mid(3)} << ByteList{status, time} << "";
+    QTest::newRow("bad CRC between good ones")
+            << ByteList{time + badAnswer + status} << ByteList{time, status} << "bad CRC";
+    QTest::newRow("bad leading byte")
+            << ByteList{hex("01") + status.mid(1) + time} << ByteList{time} << "no frame";
+    QTest::newRow("garbage before a frame")
+            << ByteList{hex("AB CD EF") + answer} << ByteList{answer} << "no frame";
+    QTest::newRow("garbage with a zero before a frame")
+            << ByteList{hex("77 00 40 33") + status} << ByteList{status} << "no frame";
+    QTest::newRow("only garbage") << ByteList{hex("FF FE FD")} << ByteList{} << "no frame";
+    QTest::newRow("empty payload frame")
+            << ByteList{hex("00 00 E1 F0")} << ByteList{hex("00 00 E1 F0")} << "";
+}
+
+void TestLink::cutFrames_data()
+{
+    frameCases();
+}
+
+void TestLink::cutFrames()
+{
+    QFETCH(ByteList, chunks);
+    QFETCH(ByteList, expected);
+    QFETCH(QString, warning);
+
+    MessageCatcher messages;
+    QByteArray pending;
+    ByteList frames;
+    for (const QByteArray &chunk : chunks) {
+        pending.append(chunk);
+        frames.append(Link::cutFrames(pending, QStringLiteral("127.0.0.2")));
+    }
+    QCOMPARE(frames, expected);
+    QVERIFY(pending.isEmpty());
+    if (warning.isEmpty())
+        QVERIFY(messages.lines(QtWarningMsg).isEmpty());
+    else
+        QVERIFY(messages.contains(warning, QtWarningMsg));
+}
+
+// A loopback server with one accepted connection from the link.
+class Peer
+{
+public:
+    bool open(TestableLink &link)
+    {
+        if (!server.listen(QHostAddress(QStringLiteral("127.0.0.2"))))
+            return false;
+        link.host = QStringLiteral("127.0.0.2");
+        link.port = server.serverPort();
+        link.connectTCP();
+        if (!server.waitForNewConnection(5000))
+            return false;
+        socket = server.nextPendingConnection();
+        return socket && QTest::qWaitFor([&] { return link.tcpConnected; }, 5000);
+    }
+
+    QTcpServer server;
+    QTcpSocket *socket = nullptr;
+};
+
+// Reads what arrived, as the tick does, until count frames were taken or time runs out.
+static ByteList receive(TestableLink &link, int count)
+{
+    ByteList frames;
+    // The caller compares what came; a timeout shows there as missing frames.
+    static_cast<void>(QTest::qWaitFor(
+            [&] {
+                if (link.testFlagReadyPacket())
+                    link.readSocketTCP();
+                frames.append(link.takeAllFrames());
+                return frames.size() >= count;
+            },
+            5000));
+    return frames;
+}
+
+void TestLink::transmitOverLoopback()
+{
+    TestableLink link;
+    Peer peer;
+    QVERIFY(peer.open(link));
+    QVERIFY(link.testFlagConnected());
+
+    link.InitTxBuffer();
+    link.TxBufferWrite8(0x31);
+    link.TxBufferWrite8(0x01);
+    QVERIFY(link.TransmitTxBuffer());
+    link.InitTxBuffer();
+    link.TxBufferWrite8(0x08);
+    link.TxBufferWrite16(100);
+    QVERIFY(link.TransmitTxBuffer());
+
+    const QByteArray expected = hex("00 02 31 01 84 79 00 03 08 64 00 71 53");
+    QByteArray received;
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                received.append(peer.socket->readAll());
+                return received.size() >= expected.size();
+            },
+            5000));
+    QCOMPARE(received.toHex(' '), expected.toHex(' '));
+
+    link.disconnectTCP();
+    QVERIFY(QTest::qWaitFor([&] { return !link.tcpConnected; }, 5000));
+    QVERIFY(link.testFlagDisconnected());
+}
+
+void TestLink::connectTwiceMakesOneConnection()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.3"))));
+    TestableLink link;
+    link.host = QStringLiteral("127.0.0.3");
+    link.port = server.serverPort();
+    MessageCatcher messages;
+    QVERIFY(link.connectTCP());
+    QVERIFY(link.connectTCP());
+    QVERIFY(server.waitForNewConnection(5000));
+    QTcpSocket *accepted = server.nextPendingConnection();
+    QVERIFY(accepted);
+    QVERIFY(QTest::qWaitFor([&] { return link.tcpConnected; }, 5000));
+    QVERIFY(link.connectTCP());
+
+    // A frame crosses the connection, so a second attempt would have arrived by now.
+    accepted->write(hex("00 02 31 01 84 79"));
+    QCOMPARE(receive(link, 1).size(), 1);
+    QVERIFY(!server.hasPendingConnections());
+    QVERIFY(!server.waitForNewConnection(0));
+    QVERIFY(messages.lines(QtWarningMsg).isEmpty());
+}
+
+void TestLink::receiveOverLoopback_data()
+{
+    frameCases();
+}
+
+void TestLink::receiveOverLoopback()
+{
+    QFETCH(ByteList, chunks);
+    QFETCH(ByteList, expected);
+    QFETCH(QString, warning);
+
+    TestableLink link;
+    Peer peer;
+    QVERIFY(peer.open(link));
+    MessageCatcher messages;
+    ByteList frames;
+    for (const QByteArray &chunk : chunks) {
+        peer.socket->write(chunk);
+        peer.socket->flush();
+        // Each write is read by a tick of its own, so a split frame is seen in two halves.
+        QVERIFY(QTest::qWaitFor([&] { return link.socket->bytesAvailable() >= chunk.size(); },
+                                5000));
+        QVERIFY(link.testFlagReadyPacket());
+        link.readSocketTCP();
+        frames.append(link.takeAllFrames());
+    }
+    QCOMPARE(frames, expected);
+    if (warning.isEmpty())
+        QVERIFY(messages.lines(QtWarningMsg).isEmpty());
+    else
+        QVERIFY(messages.contains(warning, QtWarningMsg));
+}
+
+void TestLink::newConnectionStartsClean()
+{
+    TestableLink link;
+    Peer first;
+    QVERIFY(first.open(link));
+    // Half a frame, then the connection drops.
+    first.socket->write(hex("00 0D 32 01"));
+    first.socket->flush();
+    QVERIFY(QTest::qWaitFor([&] { return link.socket->bytesAvailable() >= 4; }, 5000));
+    link.readSocketTCP();
+    QVERIFY(!link.takeRxFrame());
+    first.socket->disconnectFromHost();
+    QVERIFY(QTest::qWaitFor([&] { return !link.tcpConnected; }, 5000));
+    first.server.close();
+
+    MessageCatcher messages;
+    Peer second;
+    QVERIFY(second.open(link));
+    const QByteArray status = hex("00 02 31 01 84 79");
+    second.socket->write(status);
+    QCOMPARE(receive(link, 1), ByteList{status});
+    QVERIFY(messages.lines(QtWarningMsg).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestLink)
+#include "tst_link.moc"

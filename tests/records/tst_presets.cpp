@@ -1,0 +1,355 @@
+#include "presets.h"
+#include "storefile.h"
+#include "testsupport.h"
+
+#include <QCborArray>
+#include <QCborValue>
+#include <QDir>
+#include <QJsonArray>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+// Three presets named Alpha, Beta, Alfa with distinct values, the cursor on Beta.
+void fillThree(Presets &store)
+{
+    const QStringList names = {QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                               QStringLiteral("Alfa")};
+    for (int index = 0; index < names.size(); ++index) {
+        store.cursor = store.count;
+        store.createItem();
+        Preset &preset = store.items[store.cursor];
+        preset.setNameText(names.at(index));
+        preset.setVersionInt(index + 1);
+        preset.setVariableText(QString::number(1000 + index));
+        preset.setNotesText(QStringLiteral("notes %1").arg(index));
+        preset.setWorkTimeText(QString::number(10 * index));
+        preset.setForMachineInt(index % 2);
+        preset.setObtainedInt(index);
+        preset.setSignedAutorText(QStringLiteral("op"));
+        preset.setCreatedText(QStringLiteral("03.03.2025 14:05"));
+    }
+    store.cursor = 1;
+}
+
+QJsonArray storedArray(const Presets &store)
+{
+    QJsonObject json;
+    store.writeDB(json);
+    return json.value("presets").toArray();
+}
+
+QByteArray storeBytes(const QJsonObject &json)
+{
+    return StoreFile::encode(json);
+}
+
+} // namespace
+
+class TestPresets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void construction();
+    void readMissingFile();
+    void readBaseMemRejects_data();
+    void readBaseMemRejects();
+    void readBaseMemEmptyStore();
+    void readBaseMemKeepsFilter();
+    void readUndecodableFileKeepsItAside();
+    void saveThenRead();
+    void saveFailures();
+    void saveFailsPartWayKeepsOldFile();
+    void eraseItem();
+    void forwardersWithoutCurrent();
+    void forwardersOnCurrent();
+    void generateRandomData();
+
+private:
+    TemporaryHome home;
+};
+
+void TestPresets::construction()
+{
+    const Presets store;
+    QCOMPARE(store.arrayKey, QStringLiteral("presets"));
+    QCOMPARE(store.version, QStringLiteral("1"));
+    QCOMPARE(store.fileName, QString());
+    QCOMPARE(store.count, 0);
+}
+
+void TestPresets::readMissingFile()
+{
+    const QString path = home.dataPath() + QStringLiteral("missing-presets.dat");
+    Presets store;
+    store.initBase(path);
+    QCOMPARE(store.fileName, path);
+    fillThree(store);
+
+    MessageCatcher catcher;
+    QVERIFY(!store.readBase());
+    QVERIFY(catcher.contains(QStringLiteral("readBase presets ") + path, QtDebugMsg));
+    QVERIFY(catcher.contains(StoreFile::openFailure, QtWarningMsg));
+    QCOMPARE(store.count, 3);
+    QCOMPARE(store.cursor, 1);
+    QCOMPARE(storedArray(store).size(), 3);
+}
+
+void TestPresets::readBaseMemRejects_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QByteArray random(512, Qt::Uninitialized);
+    QRandomGenerator generator(4711);
+    for (char &byte : random)
+        byte = char(generator.bounded(256));
+    const QJsonObject clients{{"version", "1"},
+                              {"clients", QJsonArray{QJsonObject{{"name", "Smith"}}}}};
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("random") << random;
+    QTest::newRow("clients.dat") << storeBytes(clients);
+    QTest::newRow("presets is an object")
+            << storeBytes(QJsonObject{{"version", "1"}, {"presets", QJsonObject()}});
+    QTest::newRow("presets is a text")
+            << storeBytes(QJsonObject{{"version", "1"}, {"presets", "none"}});
+    QTest::newRow("array at the top") << QCborValue(QCborArray{1, 2}).toCbor();
+    QTest::newRow("truncated store")
+            << storeBytes(QJsonObject{{"presets", QJsonArray{QJsonObject{{"nam", "x"}}}}}).chopped(3);
+    QTest::newRow("html error page") << QByteArray("<html><body>404</body></html>");
+}
+
+void TestPresets::readBaseMemRejects()
+{
+    QFETCH(QByteArray, bytes);
+
+    Presets store;
+    fillThree(store);
+    store.setFilterText(QStringLiteral("al"));
+    const QJsonArray before = storedArray(store);
+
+    MessageCatcher catcher;
+    QVERIFY(!store.readBaseMem(bytes));
+    QVERIFY(!catcher.lines(QtWarningMsg).isEmpty());
+    QCOMPARE(store.count, 3);
+    QCOMPARE(store.cursor, 1);
+    QCOMPARE(store.filterOn, 1);
+    QCOMPARE(store.filterText, QStringLiteral("al"));
+    QCOMPARE(storedArray(store), before);
+}
+
+void TestPresets::readBaseMemEmptyStore()
+{
+    Presets store;
+    store.initBase(home.dataPath() + QStringLiteral("empty-presets.dat"));
+    fillThree(store);
+
+    QVERIFY(store.readBaseMem(storeBytes(QJsonObject{{"version", "1"}, {"presets", QJsonArray()}})));
+    QCOMPARE(store.count, 0);
+    QCOMPARE(store.cursor, 0);
+    QVERIFY(store.items.isEmpty());
+
+    QVERIFY(store.saveBase());
+    bool decoded = false;
+    const QJsonObject json = StoreFile::decode(readFileBytes(store.fileName), &decoded);
+    QVERIFY(decoded);
+    QCOMPARE(json, (QJsonObject{{"version", "1"}, {"presets", QJsonArray()}}));
+}
+
+void TestPresets::readBaseMemKeepsFilter()
+{
+    Presets source;
+    fillThree(source);
+    QJsonObject json;
+    source.writeDB(json);
+
+    Presets store;
+    store.setFilterText(QStringLiteral("al"));
+    QVERIFY(store.readBaseMem(storeBytes(json)));
+    QCOMPARE(store.count, 3);
+    QCOMPARE(store.cursor, 0);
+    QCOMPARE(store.filterOn, 1);
+    QCOMPARE(store.filterText, QStringLiteral("al"));
+    store.selectItem(1);
+    QCOMPARE(store.getNameText(), QStringLiteral("Alfa"));
+}
+
+void TestPresets::readUndecodableFileKeepsItAside()
+{
+    const QString path = home.dataPath() + QStringLiteral("broken-presets.dat");
+    const QByteArray garbage("\xff\x00 not cbor at all", 19);
+    QVERIFY(writeFileBytes(path, garbage));
+
+    Presets store;
+    store.initBase(path);
+    fillThree(store);
+    MessageCatcher catcher;
+    QVERIFY(!store.readBase());
+    QCOMPARE(store.count, 3);
+    QVERIFY(catcher.contains(QStringLiteral("kept aside"), QtWarningMsg));
+
+    const QStringList copies
+            = QDir(home.dataPath()).entryList({QStringLiteral("broken-presets.dat.unreadable-*")});
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readFileBytes(home.dataPath() + copies.first()), garbage);
+}
+
+void TestPresets::saveThenRead()
+{
+    const QString path = home.dataPath() + QStringLiteral("presets.dat");
+    Presets store;
+    store.initBase(path);
+    fillThree(store);
+    store.items[0].setSignatureText(QStringLiteral("secret signature"));
+    // The filter hides Beta; the file must still hold every preset.
+    store.setFilterText(QStringLiteral("al"));
+
+    MessageCatcher catcher;
+    QVERIFY(store.saveBase());
+    QVERIFY(catcher.contains(QStringLiteral("saveBase presets ") + path, QtDebugMsg));
+    QVERIFY(!readFileBytes(path).contains("secret signature"));
+
+    Presets reread;
+    reread.initBase(path);
+    QVERIFY(reread.readBase());
+    QCOMPARE(reread.count, 3);
+    QCOMPARE(reread.cursor, 0);
+    QCOMPARE(storedArray(reread), storedArray(store));
+    QCOMPARE(reread.items.at(1).getNameText(), QStringLiteral("Beta"));
+    QCOMPARE(reread.items.at(0).getSignatureText(), QString());
+}
+
+void TestPresets::saveFailures()
+{
+    const QString folder = home.dataPath();
+    // A folder that does not exist, and a path that names a folder holding a file.
+    const QString missingFolder = folder + QStringLiteral("no-such-folder/presets.dat");
+    const QString folderPath = folder + QStringLiteral("a-folder");
+    QVERIFY(QDir().mkpath(folderPath));
+    QVERIFY(writeFileBytes(folderPath + QStringLiteral("/inside"), "kept"));
+
+    for (const QString &path : {missingFolder, folderPath}) {
+        Presets store;
+        store.initBase(path);
+        fillThree(store);
+        MessageCatcher catcher;
+        QVERIFY2(!store.saveBase(), qPrintable(path));
+        QVERIFY(catcher.contains(StoreFile::openFailure, QtWarningMsg));
+    }
+    QVERIFY(!QFile::exists(missingFolder));
+    QCOMPARE(readFileBytes(folderPath + QStringLiteral("/inside")), QByteArray("kept"));
+}
+
+void TestPresets::saveFailsPartWayKeepsOldFile()
+{
+    const QString path = home.dataPath() + QStringLiteral("full-disk-presets.dat");
+    Presets old;
+    old.initBase(path);
+    fillThree(old);
+    QVERIFY(old.saveBase());
+    const QByteArray oldBytes = readFileBytes(path);
+
+    Presets store;
+    store.initBase(path);
+    store.generateRandomData(QStringLiteral("op"));
+    bool saved = true;
+    {
+        // The new content is far larger than the cap, so the write stops part-way.
+        WriteSizeCap limit(oldBytes.size() + 64);
+        if (!limit.isActive())
+            QSKIP("The file size cannot be capped here");
+        saved = store.saveBase();
+    }
+    QVERIFY(!saved);
+    QCOMPARE(readFileBytes(path), oldBytes);
+}
+
+void TestPresets::eraseItem()
+{
+    Presets store;
+    QCOMPARE(store.eraseItem(), 0);
+    QCOMPARE(store.cursor, 0);
+
+    fillThree(store);
+    store.cursor = 2;
+    QCOMPARE(store.eraseItem(), 2);
+    QCOMPARE(store.cursor, 1);
+    QCOMPARE(store.getNameText(), QStringLiteral("Beta"));
+
+    store.cursor = store.count;
+    QCOMPARE(store.eraseItem(), 2);
+}
+
+void TestPresets::forwardersWithoutCurrent()
+{
+    Presets store;
+    fillThree(store);
+    store.cursor = store.count;
+    const QJsonArray before = storedArray(store);
+
+    QCOMPARE(store.getWorkTimeText(), QString());
+    QCOMPARE(store.getWorkTimeInt(), 0);
+    QCOMPARE(store.getForMachineInt(), 0);
+    QCOMPARE(store.getObtainedInt(), 0);
+    QCOMPARE(store.getVariableText(), QString());
+    QCOMPARE(store.getTextForSignature(), QString());
+    QVERIFY(!store.getDataChanged());
+    QCOMPARE(store.getPresetItem(), nullptr);
+
+    store.setNotesText(QStringLiteral("x"));
+    store.setWorkTimeText(QStringLiteral("1"));
+    store.setForMachineInt(1);
+    store.setCreated();
+    store.setDataChanged();
+    QCOMPARE(storedArray(store), before);
+}
+
+void TestPresets::forwardersOnCurrent()
+{
+    Presets store;
+    fillThree(store);
+    store.selectItem(2);
+    store.clearDataChanged();
+    QVERIFY(!store.getDataChanged());
+
+    store.setVariableText(QStringLiteral("7830"));
+    store.setObtainedText(QStringLiteral("FScan"));
+    store.setForMachineText(QStringLiteral("W4"));
+    store.setModifiedText(QStringLiteral("05.05.2025 08:00"));
+    QVERIFY(store.getDataChanged());
+
+    const Preset *preset = store.getPresetItem();
+    QVERIFY(preset);
+    QCOMPARE(preset->getNameText(), QStringLiteral("Alfa"));
+    QCOMPARE(preset->getVariableText(), QStringLiteral("7830"));
+    QCOMPARE(store.getObtainedInt(), 2);
+    QCOMPARE(store.getForMachineText(), QStringLiteral("W4"));
+    QCOMPARE(store.getModifiedText(), QStringLiteral("05.05.2025 08:00"));
+    QCOMPARE(store.getTextForSignature(), preset->getTextForSignature());
+    // The other presets are untouched.
+    QCOMPARE(store.items.at(0).getVariableText(), QStringLiteral("1000"));
+}
+
+void TestPresets::generateRandomData()
+{
+    Presets store;
+    store.generateRandomData(QStringLiteral("op"));
+    QCOMPARE(store.count, 100);
+    QCOMPARE(store.items.size(), 100);
+    QCOMPARE(store.cursor, 0);
+
+    const QRegularExpression form(QStringLiteral("^preset (\\d+) [0-9a-f]{8}$"));
+    for (int index = 0; index < store.count; ++index) {
+        const QRegularExpressionMatch match = form.match(store.items.at(index).getNameText());
+        QVERIFY2(match.hasMatch(), qPrintable(store.items.at(index).getNameText()));
+        // Every preset went in at the same index, so the last one made comes first.
+        QCOMPARE(match.captured(1).toInt(), 99 - index);
+        QCOMPARE(store.items.at(index).getSignedAutorText(), QStringLiteral("op"));
+        QCOMPARE(store.items.at(index).getVariableText(), QStringLiteral("5000"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPresets)
+#include "tst_presets.moc"
