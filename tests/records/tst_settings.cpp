@@ -23,6 +23,7 @@ private slots:
     void operatorName();
     void randomBytes();
     void unwritableFileIsAFailure();
+    void saveFailingPartWayKeepsOldFile();
     void foldersAreMadeWhenAsked();
 };
 
@@ -229,6 +230,27 @@ void TestSettings::unwritableFileIsAFailure()
     QVERIFY(!settings.saveSettings());
     QVERIFY(catcher.contains(QStringLiteral("Couldn't open save file."), QtWarningMsg));
     QVERIFY(QFileInfo(settingsFile(home)).isDir());
+}
+
+void TestSettings::saveFailingPartWayKeepsOldFile()
+{
+    TemporaryHome home;
+    Settings settings;
+    settings.init(QStringLiteral("settings.dat"));
+    settings.operatorRecord.setNameText(QStringLiteral("Ann"));
+    QVERIFY(settings.saveSettings());
+    const QByteArray oldBytes = readFileBytes(settingsFile(home));
+
+    settings.setGeometry(QByteArray(8192, 'g'));
+    bool saved = true;
+    {
+        WriteSizeCap limit(oldBytes.size() + 512);
+        if (!limit.isActive())
+            QSKIP("The file size cannot be capped here");
+        saved = settings.saveSettings();
+    }
+    QVERIFY(!saved);
+    QCOMPARE(readFileBytes(settingsFile(home)), oldBytes);
 }
 
 void TestSettings::foldersAreMadeWhenAsked()

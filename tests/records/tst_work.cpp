@@ -31,6 +31,7 @@ private slots:
     void saveAndReadBack();
     void readBaseMemWithoutArray();
     void saveFailures();
+    void saveFailingPartWayKeepsOldFile();
 };
 
 void TestWork::constructedAndBound()
@@ -403,6 +404,27 @@ void TestWork::saveFailures()
     catcher.clear();
     QVERIFY(!missing.readBase());
     QVERIFY(catcher.contains(QStringLiteral("Couldn't open save file."), QtWarningMsg));
+}
+
+void TestWork::saveFailingPartWayKeepsOldFile()
+{
+    TemporaryHome home;
+    const QString path = home.dataPath() + QStringLiteral("work.dat");
+    Work work;
+    work.initBase(path);
+    QVERIFY(work.saveBase());
+    const QByteArray oldBytes = readFileBytes(path);
+
+    work.recreateItems(300);
+    bool saved = true;
+    {
+        WriteSizeCap limit(oldBytes.size() + 512);
+        if (!limit.isActive())
+            QSKIP("The file size cannot be capped here");
+        saved = work.saveBase();
+    }
+    QVERIFY(!saved);
+    QCOMPARE(readFileBytes(path), oldBytes);
 }
 
 QTEST_GUILESS_MAIN(TestWork)
