@@ -75,6 +75,9 @@ public:
     // warning naming peer. An incomplete frame stays in pending for the next read.
     static QList<QByteArray> cutFrames(QByteArray &pending, const QString &peer);
 
+    // Runs one ping of host; a ping still running is ended first and gives no verdict. When
+    // the program finishes, its exit code decides pingOk (0: reachable) and pingUpdated is
+    // raised. A host that is not a dotted IPv4 address starts nothing.
     void pingStart();
     bool testPingUpdated();
     bool ping();

@@ -38,8 +38,9 @@ bool writeFile(const QString &path, const QJsonObject &object)
 {
     QSaveFile file(path);
     // Unbuffered, so that a short write (a full disk) shows in write()'s result: a buffered
-    // QSaveFile would flush at commit() and still report success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    // QSaveFile would flush at commit() and still report success. QSaveFile "opens" an empty
+    // name and only fails at commit; that is no file to open either.
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qWarning().noquote() << openFailure;
         return false;
     }
@@ -144,12 +145,53 @@ bool readInt(const QJsonObject &json, const QString &key, int &field)
     return true;
 }
 
+namespace {
+
+int digitsAt(const QString &text, int position, int length)
+{
+    int value = 0;
+    for (int index = position; index < position + length; ++index) {
+        const char16_t character = text.at(index).unicode();
+        if (character < u'0' || character > u'9')
+            return -1;
+        value = value * 10 + (character - u'0');
+    }
+    return value;
+}
+
+// The stored stamps have fixed positions, and QDateTime::fromString is slow enough to dominate
+// the reading of a large store. Anything unusual takes the general parser, so both agree.
+QDateTime parseStamp(const QString &text, const QString &format)
+{
+    const bool knownFormat = format == recordStampFormat || format == machineStampFormat
+            || format == logStampFormat;
+    if (!knownFormat || text.size() != format.size())
+        return QDateTime::fromString(text, format);
+    for (const int position : {2, 5, 10, 13, 16, 19}) {
+        if (position < text.size() && text.at(position) != format.at(position))
+            return QDateTime::fromString(text, format);
+    }
+    const int seconds = text.size() > 16 ? digitsAt(text, 17, 2) : 0;
+    const int milliseconds = text.size() > 19 ? digitsAt(text, 20, 3) : 0;
+    const QDate date(digitsAt(text, 6, 4), digitsAt(text, 3, 2), digitsAt(text, 0, 2));
+    const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), seconds, milliseconds);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime::fromString(text, format);
+    const QDateTime stamp(date, time);
+    // A local time that a clock change skips is left to the general parser.
+    if (stamp.date() != date || stamp.time() != time)
+        return QDateTime::fromString(text, format);
+    return stamp;
+}
+
+} // namespace
+
 bool readStamp(const QJsonObject &json, const QString &key, QDateTime &field, const QString &format)
 {
     QString text;
     if (!readString(json, key, text))
         return false;
-    field = QDateTime::fromString(text, format);
+    field = parseStamp(text, format);
     return true;
 }
 

@@ -70,6 +70,8 @@ private slots:
     void workTime();
     void stamp_data();
     void stamp();
+    void stampAgreesWithGeneralParser_data();
+    void stampAgreesWithGeneralParser();
     void codeTables();
     void writeThenRead();
     void writeToMissingFolderFails();
@@ -224,6 +226,41 @@ void TestStoreFile::stamp()
     QVERIFY(StoreFile::readStamp(QJsonObject{{"cre", stored}}, QStringLiteral("cre"), field));
     QCOMPARE(field.isValid(), valid);
     QCOMPARE(StoreFile::stampText(field), writtenBack);
+}
+
+void TestStoreFile::stampAgreesWithGeneralParser_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("format");
+    const QString record = StoreFile::recordStampFormat;
+    const QString machine = StoreFile::machineStampFormat;
+    const QString log = StoreFile::logStampFormat;
+    QTest::newRow("record") << "29.02.2024 23:59" << record;
+    QTest::newRow("record, no leap day") << "29.02.2023 10:00" << record;
+    QTest::newRow("record, hour 24") << "01.01.2024 24:00" << record;
+    QTest::newRow("record, minute 60") << "01.01.2024 10:60" << record;
+    QTest::newRow("record, zero day") << "00.01.2024 10:00" << record;
+    QTest::newRow("record, letters") << "0a.01.2024 10:00" << record;
+    QTest::newRow("record, short day") << "5.03.2024 10:07" << record;
+    QTest::newRow("record, wrong separator") << "05-03-2024 10:07" << record;
+    QTest::newRow("record, trailing space") << "05.03.2024 10:07 " << record;
+    QTest::newRow("machine") << "05.03.2024 10:07:59" << machine;
+    QTest::newRow("machine, second 60") << "05.03.2024 10:07:60" << machine;
+    QTest::newRow("machine, record text") << "05.03.2024 10:07" << machine;
+    QTest::newRow("log") << "05.03.2024 10:07:59.123" << log;
+    QTest::newRow("log, comma") << "05.03.2024 10:07:59,123" << log;
+    QTest::newRow("log, machine text") << "05.03.2024 10:07:59" << log;
+}
+
+void TestStoreFile::stampAgreesWithGeneralParser()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, format);
+    QDateTime field;
+    StoreFile::readStamp(QJsonObject{{"cre", text}}, QStringLiteral("cre"), field, format);
+    const QDateTime expected = QDateTime::fromString(text, format);
+    QCOMPARE(field.isValid(), expected.isValid());
+    QCOMPARE(field, expected);
 }
 
 void TestStoreFile::codeTables()

@@ -1,0 +1,178 @@
+// Reads and writes a store of 10,000 records through the data-file layer and the record
+// container, beside the bare CBOR work on the same bytes, and walks a filter over 10,000 names
+// beside a plain case-insensitive contains loop. Prints each pair and their ratio.
+#include "database.h"
+#include "storefile.h"
+#include "stringsearch.h"
+
+#include <QCborValue>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr int recordCount = 10000;
+
+// A record shaped like a preset: ten text members, two numbers, two stamps, one work time.
+struct BenchRecord
+{
+    QString name, notes, lf, author, forMachine, obtained;
+    int version = 0;
+    QTime workTime;
+    QDateTime created, modified;
+
+    void create() { }
+    QString getNameText() const { return name; }
+    int getVersionInt() const { return version; }
+
+    void read(const QJsonObject &json)
+    {
+        StoreFile::readText(json, QStringLiteral("nam"), name);
+        StoreFile::readText(json, QStringLiteral("not"), notes);
+        StoreFile::readText(json, QStringLiteral("var"), lf);
+        StoreFile::readText(json, QStringLiteral("aut"), author);
+        StoreFile::readText(json, QStringLiteral("for"), forMachine);
+        StoreFile::readText(json, QStringLiteral("obt"), obtained);
+        StoreFile::readInt(json, QStringLiteral("ver"), version);
+        StoreFile::readWorkTime(json, QStringLiteral("tim"), workTime);
+        StoreFile::readStamp(json, QStringLiteral("cre"), created);
+        StoreFile::readStamp(json, QStringLiteral("mod"), modified);
+    }
+
+    void write(QJsonObject &json) const
+    {
+        json[QStringLiteral("nam")] = name;
+        json[QStringLiteral("not")] = notes;
+        json[QStringLiteral("var")] = lf;
+        json[QStringLiteral("aut")] = author;
+        json[QStringLiteral("for")] = forMachine;
+        json[QStringLiteral("obt")] = obtained;
+        json[QStringLiteral("ver")] = StoreFile::intText(version);
+        json[QStringLiteral("tim")] = StoreFile::workTimeText(workTime);
+        json[QStringLiteral("cre")] = StoreFile::stampText(created);
+        json[QStringLiteral("mod")] = StoreFile::stampText(modified);
+    }
+};
+
+class BenchStore : public DataBase<BenchRecord>
+{
+public:
+    BenchStore() { arrayKey = QStringLiteral("presets"), version = QStringLiteral("1"); }
+};
+
+BenchStore makeStore()
+{
+    BenchStore store;
+    const QDateTime stamp = QDateTime::fromString(QStringLiteral("05.03.2024 10:07"),
+                                                  StoreFile::recordStampFormat);
+    for (int index = 0; index < recordCount; ++index) {
+        BenchRecord record;
+        record.name = index % 4 == 0 ? QStringLiteral("Preset %1 Müller").arg(index)
+                                     : QStringLiteral("Preset %1 Miller").arg(index);
+        record.notes = QStringLiteral("Notes of preset %1, some words of text").arg(index);
+        record.lf = QString::number(1000 + index);
+        record.author = QStringLiteral("noname");
+        record.forMachine = QStringLiteral("W2 W3");
+        record.obtained = QStringLiteral("Calc");
+        record.version = index % 7;
+        record.workTime = QTime(0, 5);
+        record.created = stamp;
+        record.modified = stamp;
+        store.items.append(record);
+    }
+    store.count = recordCount;
+    return store;
+}
+
+// The best of several runs, in microseconds: steadier than one run on a busy machine.
+double bestMicroseconds(const std::function<void()> &work, int runs = 7)
+{
+    double best = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1000.0);
+    }
+    return best;
+}
+
+void printPair(QTextStream &out, const QString &what, double ours, double bare, double goal)
+{
+    const double ratio = ours / bare;
+    out << QStringLiteral("%1: %2 us, bare %3 us, ratio %4 (goal <= %5) %6\n")
+                    .arg(what)
+                    .arg(ours, 0, 'f', 0)
+                    .arg(bare, 0, 'f', 0)
+                    .arg(ratio, 0, 'f', 2)
+                    .arg(goal, 0, 'f', 1)
+                    .arg(ratio <= goal ? QStringLiteral("ok") : QStringLiteral("SLOW"));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("presets.dat"));
+
+    const BenchStore store = makeStore();
+    QJsonObject json;
+    store.writeDB(json);
+    const QByteArray bytes = StoreFile::encode(json);
+    const QCborValue cbor = QCborValue::fromCbor(bytes);
+
+    const double write = bestMicroseconds([&] {
+        QJsonObject object;
+        store.writeDB(object);
+        StoreFile::writeFile(path, object);
+    });
+    const double bareEncode = bestMicroseconds([&] {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(cbor.toCbor());
+    });
+    printPair(out, QStringLiteral("store write, 10000 records"), write, bareEncode, 1.5);
+
+    const double read = bestMicroseconds([&] {
+        BenchStore loaded;
+        QJsonObject object;
+        StoreFile::readFile(path, object);
+        loaded.readDB(object);
+    });
+    const double bareDecode = bestMicroseconds([&] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QCborValue value = QCborValue::fromCbor(file.readAll());
+        Q_UNUSED(value)
+    });
+    printPair(out, QStringLiteral("store read, 10000 records"), read, bareDecode, 1.5);
+
+    BenchStore filtered = makeStore();
+    const QString pattern = QStringLiteral("preset 99");
+    int visible = 0;
+    const double walk = bestMicroseconds([&] {
+        visible = 0;
+        filtered.setFilterText(pattern);
+        for (filtered.findFirstItem(); filtered.cursor < filtered.count; filtered.nextItem())
+            ++visible;
+    });
+    int plainVisible = 0;
+    const double plain = bestMicroseconds([&] {
+        plainVisible = 0;
+        for (const BenchRecord &record : filtered.items) {
+            if (record.name.contains(pattern, Qt::CaseInsensitive))
+                ++plainVisible;
+        }
+    });
+    printPair(out, QStringLiteral("filter walk, 10000 names"), walk, plain, 4.0);
+    out << QStringLiteral("visible %1, plain %2\n").arg(visible).arg(plainVisible);
+    return visible == plainVisible ? 0 : 1;
+}

@@ -1,0 +1,173 @@
+#include "imex.h"
+
+#include "presets.h"
+#include "storefile.h"
+
+#include <QByteArrayList>
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace {
+
+const QByteArray exchangeMark = QByteArrayLiteral("1");
+const QByteArray exchangeKind = QByteArrayLiteral("preset");
+const QByteArray columnLine = QByteArrayLiteral(
+        "name,version,variable,worktime,notes,created,modified,formachine,author,obtained");
+// A list-form file is recognised by the name of its first preset, blank included.
+const QByteArray listFirstName = QByteArrayLiteral("Actinomyces israelii ");
+constexpr int exchangeColumns = 10;
+constexpr int listColumns = 4;
+
+enum class Layout { None, Exchange, List };
+
+void restoreCursor(Presets &store, int cursor)
+{
+    store.cursor = qBound(0, cursor, store.count);
+}
+
+bool hasFields(const QByteArrayList &fields, int needed, int lineNumber)
+{
+    if (fields.size() >= needed)
+        return true;
+    // A blank line is no record; anything else short is worth a word.
+    if (fields.size() > 1 || !fields.first().isEmpty())
+        qWarning().noquote() << "Preset import: line" << lineNumber << "has" << fields.size()
+                             << "fields where" << needed << "are needed; skipped";
+    return false;
+}
+
+int listVersion(const QString &text)
+{
+    int version = 0;
+    if (text.isEmpty() || !StoreFile::parseInt(text, version))
+        return 0;
+    return version < 0 ? 50 : version;
+}
+
+// Exchange records only update presets the store already holds.
+void importExchangeRecord(Presets &store, const QByteArrayList &fields)
+{
+    const QString name = QString::fromUtf8(fields.at(0));
+    const QString versionText = QString::fromUtf8(fields.at(1));
+    int version = 0;
+    StoreFile::parseInt(versionText, version);
+    const int matches = store.findItem(name, version);
+    if (matches == 0)
+        return;
+    qDebug().noquote() << "duplicate: " << matches << "nam" << name << "ver" << versionText;
+    store.setVariableText(QString::fromUtf8(fields.at(2)));
+    store.setWorkTimeText(QString::fromUtf8(fields.at(3)));
+    store.setNotesText(QString::fromUtf8(fields.at(4)));
+    store.setCreatedText(QString::fromUtf8(fields.at(5)));
+    store.setModifiedText(QString::fromUtf8(fields.at(6)));
+    store.setForMachineText(QString::fromUtf8(fields.at(7)));
+    store.setSignedAutorText(QString::fromUtf8(fields.at(8)));
+    store.setObtainedText(QString::fromUtf8(fields.at(9)));
+}
+
+// List records are Legitimate presets: they update a match or are added at the end.
+void importListRecord(Presets &store, const QByteArrayList &fields, int lineNumber)
+{
+    const QString name = QString::fromLatin1(fields.at(0)).trimmed();
+    const int version = listVersion(QString::fromUtf8(fields.at(1)).trimmed());
+    const QString variable = QString::fromUtf8(fields.at(2)).trimmed();
+    const QString notes = QString::fromLatin1(fields.at(3)).trimmed();
+    qDebug().noquote() << "line " << lineNumber << "name" << name << version << variable << notes;
+
+    if (store.count == 0 || store.findItem(name, version) == 0) {
+        Preset preset;
+        preset.create();
+        store.items.append(preset);
+        store.count = int(store.items.size());
+        store.cursor = store.count - 1;
+    }
+    Preset &preset = store.items[store.cursor];
+    store.setModified();
+    preset.setNameText(name);
+    store.setSignedAutorText(QStringLiteral("Velto Genuine"));
+    store.setVariableText(variable);
+    preset.setVersionInt(version);
+    store.setNotesText(notes);
+    store.setForMachineInt(0);
+    store.setObtainedInt(1);
+}
+
+QString exchangeLine(const Presets &store)
+{
+    return QStringList{store.getNameText(),        StoreFile::intText(store.getVersionInt()),
+                       store.getVariableText(),    store.getWorkTimeText(),
+                       store.getNotesText(),       store.getCreatedText(),
+                       store.getModifiedText(),    store.getForMachineText(),
+                       store.getSignedAutorText(), store.getObtainedText()}
+            .join(QLatin1Char(','));
+}
+
+} // namespace
+
+bool imex::importPresets(Presets &store)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning().noquote() << "Preset import: couldn't open" << fileName << file.errorString();
+        return true;
+    }
+    const int savedCursor = store.cursor;
+    Layout layout = Layout::None;
+    bool columnLineSeen = false;
+    for (int lineIndex = 0; !file.atEnd(); ++lineIndex) {
+        const QByteArray line = file.readLine().simplified();
+        const QByteArrayList fields = line.split(',');
+        if (lineIndex == 0) {
+            if (fields.size() >= 2 && fields.at(0) == exchangeMark && fields.at(1) == exchangeKind) {
+                layout = Layout::Exchange;
+            } else if (fields.at(0) == listFirstName) {
+                layout = Layout::List;
+                if (hasFields(fields, listColumns, lineIndex + 1))
+                    importListRecord(store, fields, lineIndex + 1);
+            } else {
+                qWarning().noquote() << "Preset import:" << fileName
+                                     << "is neither a preset exchange file nor a preset list;"
+                                        " nothing imported";
+                break;
+            }
+        } else if (layout == Layout::List) {
+            if (hasFields(fields, listColumns, lineIndex + 1))
+                importListRecord(store, fields, lineIndex + 1);
+        } else if (lineIndex == 1) {
+            columnLineSeen = line == columnLine;
+            if (!columnLineSeen) {
+                qWarning().noquote()
+                        << "Preset import:" << fileName << "has no column line; nothing imported";
+                break;
+            }
+        } else if (columnLineSeen && hasFields(fields, exchangeColumns, lineIndex + 1)) {
+            importExchangeRecord(store, fields);
+        }
+    }
+    restoreCursor(store, savedCursor);
+    return true;
+}
+
+bool imex::exportPresets(Presets &store)
+{
+    // Written aside and put in place whole, so a failed export keeps the earlier file.
+    QSaveFile file(fileName);
+    if (fileName.isEmpty()
+        || !file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered))
+        return false;
+    QTextStream stream(&file);
+    stream << "1,preset\n" << columnLine << '\n';
+    const int savedCursor = store.cursor;
+    for (store.findFirstItem(); store.hasCurrent(); store.nextItem())
+        stream << exchangeLine(store) << '\n';
+    restoreCursor(store, savedCursor);
+    stream.flush();
+    if (stream.status() != QTextStream::Ok || !file.commit()) {
+        qWarning().noquote() << "Couldn't write the preset file" << fileName << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,241 @@
+#include "link.h"
+
+#include "testsupport.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class PingLink : public Link
+{
+public:
+    using Link::host;
+    using Link::pingOk;
+    using Link::pingProcess;
+};
+
+class TestPing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void verdict_data();
+    void verdict();
+    void missingProgramGivesNoVerdict();
+    void runningPingIsEndedFirst();
+    void addressChangedWhileRunning();
+    void invalidAddressStartsNothing_data();
+    void invalidAddressStartsNothing();
+    void synchronousPing_data();
+    void synchronousPing();
+    void destroyedWhileRunning();
+
+private:
+    QString recordedArguments() const;
+    bool waitForFinish(PingLink &link);
+
+    QTemporaryDir folder;
+    QString fakePing;
+};
+
+void TestPing::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    fakePing = folder.filePath(QStringLiteral("fake-ping"));
+    // Answers by address like a ping of loopback would, and records how it was called.
+    const QByteArray script = "#!/bin/sh\n"
+                              "printf '%s\\n' \"$*\" >> '"
+            + QFile::encodeName(folder.filePath(QStringLiteral("arguments")))
+            + "'\n"
+              "for last; do :; done\n"
+              "case \"$last\" in\n"
+              "127.0.0.2) echo '64 bytes from 127.0.0.2: icmp_seq=1 ttl=64 time=0.04 ms'; exit "
+              "0;;\n"
+              "127.0.0.3) echo 'From 127.0.0.3 icmp_seq=1 Destination Host Unreachable'; exit 1;;\n"
+              "127.0.0.4) echo 'ping: sendmsg: Operation not permitted' >&2; exit 2;;\n"
+              "127.0.0.5) exec sleep 60;;\n"
+              "127.0.0.6) echo 'Unreachable words, good exit'; exit 0;;\n"
+              "127.0.0.7) sleep 0.2; exit 0;;\n"
+              "esac\n"
+              "exit 1\n";
+    QVERIFY(writeFileBytes(fakePing, script));
+    QVERIFY(QFile::setPermissions(fakePing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+void TestPing::init()
+{
+    QFile::remove(folder.filePath(QStringLiteral("arguments")));
+}
+
+QString TestPing::recordedArguments() const
+{
+    return QString::fromUtf8(readFileBytes(folder.filePath(QStringLiteral("arguments"))));
+}
+
+bool TestPing::waitForFinish(PingLink &link)
+{
+    QSignalSpy finished(link.pingProcess, &QProcess::finished);
+    return link.pingProcess->state() == QProcess::NotRunning || finished.wait(10000);
+}
+
+void TestPing::verdict_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("exit 0") << "127.0.0.2" << true << "127.0.0.2 OK"
+                            << "64 bytes from";
+    QTest::newRow("exit 1") << "127.0.0.3" << false << "NENASLO 127.0.0.3"
+                            << "Destination Host Unreachable";
+    QTest::newRow("exit 2, error text") << "127.0.0.4" << false << "NENASLO 127.0.0.4"
+                                        << "output: ";
+    QTest::newRow("exit code decides, not the words") << "127.0.0.6" << true << "127.0.0.6 OK"
+                                                      << "Unreachable words";
+}
+
+void TestPing::verdict()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, reachable);
+    QFETCH(QString, line);
+    QFETCH(QString, output);
+
+    PingLink link;
+    link.setPingProgram(fakePing);
+    link.host = address;
+    link.pingOk = !reachable;
+    MessageCatcher messages;
+    link.pingStart();
+    QVERIFY(waitForFinish(link));
+    QVERIFY(link.testPingUpdated());
+    QVERIFY(!link.testPingUpdated());
+    QCOMPARE(link.pingOk, reachable);
+    QCOMPARE(messages.count(line), 1);
+    QVERIFY(messages.contains(QStringLiteral("output: ")));
+    QVERIFY(messages.contains(output));
+    QCOMPARE(recordedArguments(), QStringLiteral("-n -c 1 -W 2 -- %1\n").arg(address));
+    if (address == QLatin1String("127.0.0.4"))
+        QVERIFY(messages.contains(QStringLiteral("error: ping: sendmsg: Operation not permitted")));
+}
+
+void TestPing::missingProgramGivesNoVerdict()
+{
+    PingLink link;
+    link.setPingProgram(folder.filePath(QStringLiteral("no-such-ping")));
+    link.host = QStringLiteral("127.0.0.2");
+    link.pingOk = true;
+    MessageCatcher messages;
+    link.pingStart();
+    QCoreApplication::processEvents();
+    QVERIFY(messages.contains(QStringLiteral("Could not launch the process")));
+    QVERIFY(!link.testPingUpdated());
+    QVERIFY(link.pingOk);
+    QVERIFY(!messages.contains(QStringLiteral("NENASLO")));
+    QVERIFY(!messages.contains(QStringLiteral("OK")));
+}
+
+void TestPing::runningPingIsEndedFirst()
+{
+    PingLink link;
+    link.setPingProgram(fakePing);
+    link.host = QStringLiteral("127.0.0.5");
+    MessageCatcher messages;
+    link.pingStart();
+    QCOMPARE(link.pingProcess->state(), QProcess::Running);
+
+    link.host = QStringLiteral("127.0.0.2");
+    link.pingStart();
+    QVERIFY(waitForFinish(link));
+    QVERIFY(link.testPingUpdated());
+    QVERIFY(link.pingOk);
+    QVERIFY(!messages.contains(QStringLiteral("NENASLO")));
+    QCOMPARE(messages.count(QStringLiteral(" OK")), 1);
+    QVERIFY(!messages.contains(QStringLiteral("Could not launch the process")));
+}
+
+void TestPing::addressChangedWhileRunning()
+{
+    PingLink link;
+    link.setPingProgram(fakePing);
+    link.host = QStringLiteral("127.0.0.7");
+    link.pingStart();
+    link.host = QStringLiteral("127.0.0.3");
+    QVERIFY(waitForFinish(link));
+    QVERIFY(!link.testPingUpdated());
+    QVERIFY(!link.pingOk);
+}
+
+void TestPing::invalidAddressStartsNothing_data()
+{
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("empty") << "";
+    QTest::newRow("name") << "localhost";
+    QTest::newRow("part above 255") << "127.0.0.256";
+    QTest::newRow("three parts") << "127.0.1";
+    QTest::newRow("leading zero") << "127.0.0.02";
+    QTest::newRow("option") << "-c 5 127.0.0.2";
+    QTest::newRow("shell text") << "127.0.0.2; touch /tmp/x";
+    QTest::newRow("space around") << " 127.0.0.2";
+    QTest::newRow("IPv6") << "::1";
+}
+
+void TestPing::invalidAddressStartsNothing()
+{
+    QFETCH(QString, address);
+
+    PingLink link;
+    link.setPingProgram(fakePing);
+    link.host = address;
+    MessageCatcher messages;
+    link.pingStart();
+    QCOMPARE(link.pingProcess->state(), QProcess::NotRunning);
+    QCoreApplication::processEvents();
+    QVERIFY(!link.testPingUpdated());
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("arguments"))));
+    QVERIFY(!messages.contains(QStringLiteral("Could not launch the process")));
+    QVERIFY(!link.ping());
+}
+
+void TestPing::synchronousPing_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("reachable");
+
+    QTest::newRow("answers") << "127.0.0.2" << true;
+    QTest::newRow("unreachable") << "127.0.0.3" << false;
+}
+
+void TestPing::synchronousPing()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, reachable);
+
+    PingLink link;
+    link.setPingProgram(fakePing);
+    link.host = address;
+    QCOMPARE(link.ping(), reachable);
+    QVERIFY(!link.testPingUpdated());
+}
+
+void TestPing::destroyedWhileRunning()
+{
+    MessageCatcher messages;
+    {
+        PingLink link;
+        link.setPingProgram(fakePing);
+        link.host = QStringLiteral("127.0.0.5");
+        link.pingStart();
+        QCOMPARE(link.pingProcess->state(), QProcess::Running);
+    }
+    QVERIFY(messages.lines(QtWarningMsg).isEmpty());
+    QVERIFY(!messages.contains(QStringLiteral("NENASLO")));
+}
+
+QTEST_GUILESS_MAIN(TestPing)
+#include "tst_ping.moc"

@@ -1,0 +1,269 @@
+#include "operator.h"
+#include "secretbox.h"
+#include "settings.h"
+#include "storefile.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QTest>
+
+class TestOperator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void savedFileHoldsNoPassword();
+    void plainLegacyValueIsProtectedAtNextSave();
+    void emptyPasswordStaysEmpty();
+    void unrecoverableValue_data();
+    void unrecoverableValue();
+    void eachSaveUsesAFreshNonce();
+    void keyFileIsOwnerOnly();
+    void damagedKeyFileIsReplaced();
+    void readLeavesMissingMembers();
+    void serverIsNotStored();
+};
+
+namespace {
+
+const QString masterPassword = QStringLiteral("Master-Secret-7781");
+const QString mailPassword = QStringLiteral("Mail-Secret-ÄÖ-42");
+
+QString settingsFile(const TemporaryHome &home)
+{
+    return home.dataPath() + QStringLiteral("settings.dat");
+}
+
+bool bytesHold(const QByteArray &bytes, const QString &text)
+{
+    return bytes.contains(text.toUtf8()) || bytes.contains(text.toLatin1());
+}
+
+QString protectedValue(const QString &plain)
+{
+    QString stored;
+    if (!SecretBox::protect(plain, stored))
+        return {};
+    return stored;
+}
+
+} // namespace
+
+void TestOperator::savedFileHoldsNoPassword()
+{
+    TemporaryHome home;
+    MessageCatcher catcher;
+    {
+        Settings settings;
+        settings.init(QStringLiteral("settings.dat"));
+        settings.operatorRecord.setNameText(QStringLiteral("Ann"));
+        settings.operatorRecord.setPasswordText(masterPassword);
+        settings.operatorRecord.setEmailText(QStringLiteral("ann@example.org"));
+        settings.operatorRecord.setEmailPasswordText(mailPassword);
+        QVERIFY(settings.saveSettings());
+    }
+    const QByteArray bytes = readFileBytes(settingsFile(home));
+    QVERIFY(!bytes.isEmpty());
+    QVERIFY(!bytesHold(bytes, masterPassword));
+    QVERIFY(!bytesHold(bytes, mailPassword));
+    const QJsonObject stored = StoreFile::decode(bytes).value("operator").toObject();
+    QVERIFY(!stored.value("psw").toString().isEmpty());
+    QVERIFY(!stored.value("epw").toString().isEmpty());
+
+    Settings loaded;
+    loaded.init(QStringLiteral("settings.dat"));
+    QVERIFY(loaded.readSettings());
+    QCOMPARE(loaded.operatorRecord.getPasswordText(), masterPassword);
+    QCOMPARE(loaded.operatorRecord.getEmailPasswordText(), mailPassword);
+    QCOMPARE(loaded.operatorRecord.getEmailText(), QStringLiteral("ann@example.org"));
+
+    for (const QString &line : catcher.lines()) {
+        QVERIFY2(!line.contains(masterPassword), qPrintable(line));
+        QVERIFY2(!line.contains(mailPassword), qPrintable(line));
+    }
+}
+
+void TestOperator::plainLegacyValueIsProtectedAtNextSave()
+{
+    TemporaryHome home;
+    const QJsonObject legacy{
+            {"typ", "Ann"}, {"psw", "old-plain-pw"}, {"eml", "a@b.c"}, {"epw", "old-mail-pw"}};
+    QVERIFY(StoreFile::writeFile(settingsFile(home), QJsonObject{{"operator", legacy}}));
+
+    Settings settings;
+    settings.init(QStringLiteral("settings.dat"));
+    QVERIFY(settings.readSettings());
+    QCOMPARE(settings.operatorRecord.getPasswordText(), QStringLiteral("old-plain-pw"));
+    QCOMPARE(settings.operatorRecord.getEmailPasswordText(), QStringLiteral("old-mail-pw"));
+    QVERIFY(settings.saveSettings());
+
+    const QByteArray bytes = readFileBytes(settingsFile(home));
+    QVERIFY(!bytesHold(bytes, QStringLiteral("old-plain-pw")));
+    QVERIFY(!bytesHold(bytes, QStringLiteral("old-mail-pw")));
+
+    Settings loaded;
+    loaded.init(QStringLiteral("settings.dat"));
+    QVERIFY(loaded.readSettings());
+    QCOMPARE(loaded.operatorRecord.getPasswordText(), QStringLiteral("old-plain-pw"));
+    QCOMPARE(loaded.operatorRecord.getEmailPasswordText(), QStringLiteral("old-mail-pw"));
+}
+
+void TestOperator::emptyPasswordStaysEmpty()
+{
+    TemporaryHome home;
+    User user;
+    user.setNameText(QStringLiteral("Ann"));
+    QJsonObject json;
+    QVERIFY(user.write(json));
+    QCOMPARE(json.value("psw"), QJsonValue(QString()));
+    QCOMPARE(json.value("epw"), QJsonValue(QString()));
+
+    User loaded;
+    loaded.setPasswordText(QStringLiteral("before"));
+    QVERIFY(loaded.read(json));
+    QCOMPARE(loaded.getPasswordText(), QString());
+    QCOMPARE(loaded.getEmailPasswordText(), QString());
+}
+
+void TestOperator::unrecoverableValue_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("other key") << "other key";
+    QTest::newRow("one byte changed") << "byte";
+    QTest::newRow("truncated") << "truncated";
+    QTest::newRow("not base64") << "garbage";
+    QTest::newRow("key file gone") << "no key";
+}
+
+void TestOperator::unrecoverableValue()
+{
+    QFETCH(QString, damage);
+
+    QString stored;
+    if (damage == QLatin1String("other key")) {
+        TemporaryHome otherMachine;
+        stored = protectedValue(masterPassword);
+    }
+    TemporaryHome home;
+    if (damage != QLatin1String("other key"))
+        stored = protectedValue(masterPassword);
+    QVERIFY(SecretBox::isProtected(stored));
+
+    if (damage == QLatin1String("byte")) {
+        QByteArray sealed = QByteArray::fromBase64(stored.mid(5).toLatin1());
+        sealed[sealed.size() - 1] = char(sealed.at(sealed.size() - 1) ^ 0x01);
+        stored = stored.left(5) + QString::fromLatin1(sealed.toBase64());
+    } else if (damage == QLatin1String("truncated")) {
+        stored.chop(8);
+    } else if (damage == QLatin1String("garbage")) {
+        stored = stored.left(5) + QStringLiteral("!!not*base64!!");
+    } else if (damage == QLatin1String("no key")) {
+        QVERIFY(QFile::remove(SecretBox::keyPath()));
+    }
+
+    const QJsonObject json{
+            {"typ", "Ann"}, {"psw", stored}, {"eml", "ann@example.org"}, {"epw", stored}};
+    User user;
+    MessageCatcher catcher;
+    QVERIFY(user.read(json));
+    QCOMPARE(user.getPasswordText(), QString());
+    QCOMPARE(user.getEmailPasswordText(), QString());
+    QCOMPARE(user.getNameText(), QStringLiteral("Ann"));
+    QCOMPARE(user.getEmailText(), QStringLiteral("ann@example.org"));
+    const QStringList warnings = catcher.lines(QtWarningMsg);
+    QCOMPARE(warnings.size(), 2);
+    for (const QString &line : catcher.lines()) {
+        QVERIFY2(!line.contains(stored.mid(5, 12)), qPrintable(line));
+        QVERIFY2(!line.contains(masterPassword), qPrintable(line));
+    }
+}
+
+void TestOperator::eachSaveUsesAFreshNonce()
+{
+    TemporaryHome home;
+    User user;
+    user.setPasswordText(masterPassword);
+    QJsonObject first;
+    QJsonObject second;
+    user.write(first);
+    user.write(second);
+    QVERIFY(first.value("psw").toString() != second.value("psw").toString());
+    User loaded;
+    loaded.read(second);
+    QCOMPARE(loaded.getPasswordText(), masterPassword);
+}
+
+void TestOperator::keyFileIsOwnerOnly()
+{
+    TemporaryHome home;
+    const QString keyPath = SecretBox::keyPath();
+    QVERIFY(keyPath.startsWith(home.path()));
+    QVERIFY(!QFileInfo::exists(keyPath));
+
+    Settings settings;
+    settings.init(QStringLiteral("settings.dat"));
+    settings.operatorRecord.setPasswordText(masterPassword);
+    QVERIFY(settings.saveSettings());
+
+    const QFileInfo key(keyPath);
+    QVERIFY(key.isFile());
+    QCOMPARE(key.size(), 32);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther | QFile::ExeOwner;
+    QCOMPARE(key.permissions() & others, QFile::Permissions());
+    QVERIFY(key.permissions().testFlag(QFile::ReadOwner));
+    QVERIFY(key.permissions().testFlag(QFile::WriteOwner));
+    // The key never travels with the data files or the backups.
+    QVERIFY(!keyPath.startsWith(settings.getDataFolder()));
+    QVERIFY(!keyPath.startsWith(settings.getBackupFolder()));
+}
+
+void TestOperator::damagedKeyFileIsReplaced()
+{
+    TemporaryHome home;
+    const QString keyPath = SecretBox::keyPath();
+    QVERIFY(QDir().mkpath(QFileInfo(keyPath).absolutePath()));
+    QVERIFY(writeFileBytes(keyPath, QByteArrayLiteral("short")));
+
+    MessageCatcher catcher;
+    const QString stored = protectedValue(masterPassword);
+    QVERIFY(SecretBox::isProtected(stored));
+    QCOMPARE(SecretBox::recover(stored), masterPassword);
+    QCOMPARE(QFileInfo(keyPath).size(), 32);
+    QVERIFY(catcher.contains(QStringLiteral("damaged"), QtWarningMsg));
+    const QStringList aside = QFileInfo(keyPath).dir().entryList({"operator.key.damaged-*"});
+    QCOMPARE(aside.size(), 1);
+}
+
+void TestOperator::readLeavesMissingMembers()
+{
+    TemporaryHome home;
+    User user;
+    user.setNameText(QStringLiteral("Ann"));
+    user.setPasswordText(QStringLiteral("kept"));
+    user.setEmailText(QStringLiteral("kept@example.org"));
+    QVERIFY(user.read(QJsonObject{{"typ", 5}, {"eml", QJsonValue::Null}}));
+    QCOMPARE(user.getNameText(), QStringLiteral("Ann"));
+    QCOMPARE(user.getPasswordText(), QStringLiteral("kept"));
+    QCOMPARE(user.getEmailText(), QStringLiteral("kept@example.org"));
+}
+
+void TestOperator::serverIsNotStored()
+{
+    TemporaryHome home;
+    User user;
+    user.setServerText(QStringLiteral("smtp.example.org"));
+    QJsonObject json{{"other", "stays"}};
+    QVERIFY(user.write(json));
+    QStringList keys = json.keys();
+    keys.sort();
+    QCOMPARE(keys, (QStringList{"eml", "epw", "other", "psw", "typ"}));
+    User loaded;
+    loaded.read(json);
+    QCOMPARE(loaded.getServerText(), QString());
+}
+
+QTEST_GUILESS_MAIN(TestOperator)
+#include "tst_operator.moc"
