@@ -1,6 +1,8 @@
 #include "aboutdialog.h"
 #include "dialognotes.h"
+#include "dialoguser.h"
 #include "infoprogramname.h"
+#include "operator.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
@@ -52,5 +54,15 @@ int main(int argc, char *argv[])
     notes.setParam(QStringLiteral("Second session.\nFeels better after the first run."),
                    QStringLiteral("21.12.2026 09:30"), 2);
     ok &= save(&notes, folder, QStringLiteral("dialognotes"));
+
+    User user;
+    user.setNameText(QStringLiteral("Operator"));
+    user.setPasswordText(QStringLiteral("master"));
+    user.setEmailText(QStringLiteral("operator@example.org"));
+    user.setEmailPasswordText(QStringLiteral("mail"));
+    DialogUser userDialog;
+    userDialog.setUser(&user);
+    userDialog.showOperator();
+    ok &= save(&userDialog, folder, QStringLiteral("dialoguser"));
     return ok ? 0 : 1;
 }
