@@ -97,13 +97,13 @@ void TestDeviceSession::twoItemRun()
     simulator.setWarmUpMilliseconds(150);
     simulator.setSplitFrames(awkward, 30);
     simulator.setMergeFrames(awkward, 300);
-    QVERIFY(simulator.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+    QVERIFY(simulator.listen(QHostAddress(QStringLiteral("127.0.8.2"))));
 
     Logs logs;
     SessionVelto velto;
     velto.setLogs(&logs);
     velto.setPingProgram(fakePing);
-    velto.setTCPIP(QStringLiteral("127.0.0.2"), 8888);
+    velto.setTCPIP(QStringLiteral("127.0.8.2"), 8888);
     velto.setAutoConnect(true);
 
     DrivenClock clock;

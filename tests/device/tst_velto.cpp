@@ -307,7 +307,7 @@ void TestVelto::stopWithoutLinkIsDropped()
 {
     MessageCatcher messages;
     ProbeVelto velto;
-    velto.setTCPIP(QStringLiteral("127.0.0.9"), 8888);
+    velto.setTCPIP(QStringLiteral("127.0.7.9"), 8888);
     velto.setStopTransmit();
     for (int tick = 0; tick < 20; ++tick)
         velto.pollMState100ms();
@@ -373,7 +373,7 @@ void TestVelto::watchdogAfter150SilentTicksThenReconnect()
 void TestVelto::disconnectWhileConnecting()
 {
     // Nothing listens there: the connection never comes.
-    VeltoRig rig(QStringLiteral("127.0.0.9"));
+    VeltoRig rig(QStringLiteral("127.0.7.9"));
     rig.velto.pingOk = true;
     rig.velto.setAutoConnect(true);
     rig.velto.setConnect();
@@ -433,20 +433,20 @@ void TestVelto::disconnectWhileIdle()
 
 void TestVelto::setTCPIPWhileConnecting()
 {
-    VeltoRig rig(QStringLiteral("127.0.0.9"));
-    rig.simulator.listen(QHostAddress(QStringLiteral("127.0.0.3")));
+    VeltoRig rig(QStringLiteral("127.0.7.9"));
+    QVERIFY(rig.simulator.listen(QHostAddress(QStringLiteral("127.0.7.3"))));
     rig.velto.pingOk = true;
     rig.velto.setConnect();
     QVERIFY(rig.tick());
     QCOMPARE(rig.velto.machineState, int(M_MACHINE_CONNECT));
 
-    rig.velto.setTCPIP(QStringLiteral("127.0.0.3"), 8888);
+    rig.velto.setTCPIP(QStringLiteral("127.0.7.3"), 8888);
     QCOMPARE(rig.velto.machineState, int(M_MACHINE_DELAYLED_DISCONNECT));
     // The attempt to the old address is given up at once, not when it times out.
     QCOMPARE(rig.velto.socket->state(), QAbstractSocket::UnconnectedState);
     QVERIFY(!rig.velto.pingOk);
     QVERIFY(rig.velto.connecting);
-    QCOMPARE(rig.velto.host, QStringLiteral("127.0.0.3"));
+    QCOMPARE(rig.velto.host, QStringLiteral("127.0.7.3"));
 
     // Armed between ticks: M_IDLE 100 ticks later.
     QVERIFY(rig.ticks(99));
@@ -465,16 +465,16 @@ void TestVelto::setTCPIPWhileConnecting()
 void TestVelto::setTCPIPSameAddressChangesNothing()
 {
     ProbeVelto velto;
-    velto.setTCPIP(QStringLiteral("127.0.0.2"), 8888);
+    velto.setTCPIP(QStringLiteral("127.0.7.2"), 8888);
     velto.connecting = true;
-    velto.setTCPIP(QStringLiteral("127.0.0.2"), 9999);
+    velto.setTCPIP(QStringLiteral("127.0.7.2"), 9999);
     QCOMPARE(velto.port, 8888);
     QCOMPARE(velto.machineState, int(M_IDLE));
 
     // Not connecting: the new address is only kept for the next connection.
     velto.connecting = false;
-    velto.setTCPIP(QStringLiteral("127.0.0.4"), 8889);
-    QCOMPARE(velto.host, QStringLiteral("127.0.0.4"));
+    velto.setTCPIP(QStringLiteral("127.0.7.4"), 8889);
+    QCOMPARE(velto.host, QStringLiteral("127.0.7.4"));
     QCOMPARE(velto.port, 8889);
     QCOMPARE(velto.machineState, int(M_IDLE));
 }
@@ -557,22 +557,26 @@ void TestVelto::merged_and_split_answers()
 {
     QFETCH(bool, split);
     VeltoRig rig;
+    // Split: the tail of each answer comes one tick after its head. Merged: every answer
+    // waits for the next one, and the two arrive in one piece.
     if (split)
         rig.simulator.setSplitFrames(true, 0);
     else
-        rig.simulator.setMergeFrames(true, 0);
+        rig.simulator.setMergeFrames(true, 60000);
     QVERIFY(rig.listen());
     QVERIFY(rig.connectDevice());
-    // Every answer still arrives whole and once.
-    for (int i = 0; i < 200 && rig.velto.machineState != M_MACHINE_COMMAND_BRING_UP; ++i) {
-        QVERIFY(rig.tick());
-        QTest::qWait(1);
-    }
+    QVERIFY(rig.tickUntil(M_MACHINE_COMMAND_BRING_UP, 100));
     QVERIFY(rig.tickUntil(M_MACHINE_GET_STATUS, 20));
+    QVERIFY(rig.ticks(2));
+
+    // Every answer still arrives whole and once.
     QCOMPARE(rig.velto.getSernumText(), QStringLiteral("4000000000"));
     QVERIFY(rig.velto.testConfigUpdated());
     QVERIFY(rig.velto.testLivetimeUpdated());
     QCOMPARE(rig.logLines().count(QStringLiteral("Connected")), 1);
+    QCOMPARE(rig.logLines().filter(QStringLiteral("SN:")).size(), 1);
+    QCOMPARE(rig.logLines().filter(QStringLiteral("Livetime")).size(), 1);
+    QVERIFY(rig.lastStatusTick > 0);
     QVERIFY(rig.simulator.errors().isEmpty());
 }
 

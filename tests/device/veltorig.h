@@ -63,7 +63,7 @@ struct TickedPacket
 class VeltoRig
 {
 public:
-    explicit VeltoRig(const QString &address = QStringLiteral("127.0.0.2"))
+    explicit VeltoRig(const QString &address = QStringLiteral("127.0.7.2"))
     {
         velto.setLogs(&logs);
         velto.setTCPIP(address, VeltoSimulator::defaultPort);
