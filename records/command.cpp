@@ -36,10 +36,11 @@ void Command::read(const QJsonObject &json)
 
 void Command::write(QJsonObject &json) const
 {
-    json[nameKey] = name;
-    json[versionKey] = getVersionText();
-    json[typeKey] = getTypeText();
-    json[workTimeKey] = getWorkTimeText();
+    // In key order: the object keeps its keys sorted, so each insert is then an append.
+    json.insert(nameKey, name);
+    json.insert(workTimeKey, getWorkTimeText());
+    json.insert(typeKey, getTypeText());
+    json.insert(versionKey, getVersionText());
 }
 
 QString Command::getVersionText() const

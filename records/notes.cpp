@@ -6,12 +6,6 @@ Notes::Notes()
     version = QStringLiteral("1");
 }
 
-void Notes::setCreated()
-{
-    if (hasCurrent())
-        items[cursor].setCreated();
-}
-
 bool Notes::read(const QJsonObject &json)
 {
     readDB(json);

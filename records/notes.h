@@ -23,7 +23,7 @@ public:
     int getVariableInt() const { return currentValue<int>(&Note::getVariableInt); }
 
     void setCreatedText(const QString &value) { setCurrent(&Note::setCreatedText, value); }
-    void setCreated();
+    void setCreated() { setCurrent(&Note::setCreated); }
     void setColorInt(int value) { setCurrent(&Note::setColorInt, value); }
     void setColorText(const QString &value) { setCurrent(&Note::setColorText, value); }
     void setNoteText(const QString &value) { setCurrent(&Note::setNoteText, value); }

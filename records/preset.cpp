@@ -2,6 +2,8 @@
 
 #include "storefile.h"
 
+#include <QDateTime>
+
 namespace {
 
 const QString nameKey = QStringLiteral("nam");
@@ -14,11 +16,6 @@ const QString workTimeKey = QStringLiteral("tim");
 const QString obtainedKey = QStringLiteral("obt");
 const QString forMachineKey = QStringLiteral("for");
 const QString autorKey = QStringLiteral("aut");
-
-QDateTime stampFromText(const QString &text)
-{
-    return QDateTime::fromString(text, StoreFile::recordStampFormat);
-}
 
 } // namespace
 
@@ -60,16 +57,17 @@ void Preset::read(const QJsonObject &json)
 
 void Preset::write(QJsonObject &json) const
 {
-    json[nameKey] = name;
-    json[versionKey] = getVersionText();
-    json[notesKey] = notes;
-    json[createdKey] = getCreatedText();
-    json[modifiedKey] = getModifiedText();
-    json[variableKey] = variable;
-    json[workTimeKey] = getWorkTimeText();
-    json[obtainedKey] = getObtainedText();
-    json[forMachineKey] = getForMachineText();
-    json[autorKey] = signedAutor;
+    // In key order: the object keeps its keys sorted, so each insert is then an append.
+    json.insert(autorKey, signedAutor);
+    json.insert(createdKey, created);
+    json.insert(forMachineKey, getForMachineText());
+    json.insert(modifiedKey, modified);
+    json.insert(nameKey, name);
+    json.insert(notesKey, notes);
+    json.insert(obtainedKey, getObtainedText());
+    json.insert(workTimeKey, getWorkTimeText());
+    json.insert(variableKey, variable);
+    json.insert(versionKey, getVersionText());
 }
 
 void Preset::setNameText(const QString &text)
@@ -94,34 +92,24 @@ void Preset::setVersionInt(int value)
     change(version, value);
 }
 
-QString Preset::getCreatedText() const
-{
-    return StoreFile::stampText(created);
-}
-
 void Preset::setCreatedText(const QString &text)
 {
-    change(created, stampFromText(text));
+    change(created, StoreFile::stampTextFromText(text));
 }
 
 void Preset::setCreated()
 {
-    change(created, QDateTime::currentDateTime());
-}
-
-QString Preset::getModifiedText() const
-{
-    return StoreFile::stampText(modified);
+    change(created, StoreFile::stampText(QDateTime::currentDateTime()));
 }
 
 void Preset::setModifiedText(const QString &text)
 {
-    change(modified, stampFromText(text));
+    change(modified, StoreFile::stampTextFromText(text));
 }
 
 void Preset::setModified()
 {
-    change(modified, QDateTime::currentDateTime());
+    change(modified, StoreFile::stampText(QDateTime::currentDateTime()));
 }
 
 void Preset::setNotesText(const QString &text)
@@ -191,6 +179,6 @@ void Preset::setSignedAutorText(const QString &text)
 
 QString Preset::getTextForSignature() const
 {
-    return name + getVersionText() + getCreatedText() + getModifiedText() + notes
-            + getWorkTimeText() + variable + getForMachineText() + signedAutor + getObtainedText();
+    return name + getVersionText() + created + modified + notes + getWorkTimeText() + variable
+            + getForMachineText() + signedAutor + getObtainedText();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <QTime>
@@ -25,11 +24,11 @@ public:
     void setVersionText(const QString &text);
     void setVersionInt(int value);
 
-    QString getCreatedText() const;
+    QString getCreatedText() const { return created; }
     void setCreatedText(const QString &text);
     void setCreated();
 
-    QString getModifiedText() const;
+    QString getModifiedText() const { return modified; }
     void setModifiedText(const QString &text);
     void setModified();
 
@@ -80,8 +79,10 @@ private:
         dataChanged = true;
     }
 
-    QDateTime created;
-    QDateTime modified;
+    // The stamps are held in their stored text form ("" when unset): reading a large store
+    // then never asks the local clock, which is what made it slow.
+    QString created;
+    QString modified;
     QString name;
     int version = 0;
     int forMachine = 0;

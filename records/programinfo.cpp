@@ -2,6 +2,8 @@
 
 #include "storefile.h"
 
+#include <QDateTime>
+
 namespace {
 
 const QString nameKey = QStringLiteral("nam");
@@ -30,8 +32,11 @@ bool ProgramInfo::read(const QJsonObject &json)
     StoreFile::readText(json, nameKey, name);
     StoreFile::readInt(json, versionKey, version);
     StoreFile::readText(json, notesKey, notes);
-    StoreFile::readStamp(json, createdKey, created);
-    StoreFile::readStamp(json, modifiedKey, modified);
+    QString stamp;
+    if (StoreFile::readString(json, createdKey, stamp))
+        setCreatedText(stamp);
+    if (StoreFile::readString(json, modifiedKey, stamp))
+        setModifiedText(stamp);
     StoreFile::readWorkTime(json, workTimeKey, workTime);
     QString word;
     if (StoreFile::readString(json, forMachineKey, word))
@@ -42,14 +47,15 @@ bool ProgramInfo::read(const QJsonObject &json)
 
 bool ProgramInfo::write(QJsonObject &json) const
 {
-    json[nameKey] = name;
-    json[versionKey] = getVersionText();
-    json[notesKey] = notes;
-    json[createdKey] = getCreatedText();
-    json[modifiedKey] = getModifiedText();
-    json[workTimeKey] = getWorkTimeText();
-    json[forMachineKey] = getForMachineText();
-    json[autorKey] = signedAutor;
+    // In key order: the object keeps its keys sorted, so each insert is then an append.
+    json.insert(autorKey, signedAutor);
+    json.insert(createdKey, created);
+    json.insert(forMachineKey, getForMachineText());
+    json.insert(modifiedKey, modified);
+    json.insert(nameKey, name);
+    json.insert(notesKey, notes);
+    json.insert(workTimeKey, getWorkTimeText());
+    json.insert(versionKey, getVersionText());
     return program.write(json);
 }
 
@@ -63,24 +69,24 @@ void ProgramInfo::setVersionText(const QString &text)
     StoreFile::parseInt(text, version);
 }
 
-QString ProgramInfo::getCreatedText() const
+void ProgramInfo::setCreated()
 {
-    return StoreFile::stampText(created);
+    created = StoreFile::stampText(QDateTime::currentDateTime());
 }
 
 void ProgramInfo::setCreatedText(const QString &text)
 {
-    created = QDateTime::fromString(text, StoreFile::recordStampFormat);
+    created = StoreFile::stampTextFromText(text);
 }
 
-QString ProgramInfo::getModifiedText() const
+void ProgramInfo::setModified()
 {
-    return StoreFile::stampText(modified);
+    modified = StoreFile::stampText(QDateTime::currentDateTime());
 }
 
 void ProgramInfo::setModifiedText(const QString &text)
 {
-    modified = QDateTime::fromString(text, StoreFile::recordStampFormat);
+    modified = StoreFile::stampTextFromText(text);
 }
 
 QString ProgramInfo::getWorkTimeText() const

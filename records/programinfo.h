@@ -2,7 +2,6 @@
 
 #include "program.h"
 
-#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <QTime>
@@ -27,13 +26,13 @@ public:
     void setVersionText(const QString &text);
     void setVersionInt(int value) { version = value; }
 
-    QString getCreatedText() const;
+    QString getCreatedText() const { return created; }
     void setCreatedText(const QString &text);
-    void setCreated() { created = QDateTime::currentDateTime(); }
+    void setCreated();
 
-    QString getModifiedText() const;
+    QString getModifiedText() const { return modified; }
     void setModifiedText(const QString &text);
-    void setModified() { modified = QDateTime::currentDateTime(); }
+    void setModified();
 
     QString getNotesText() const { return notes; }
     void setNotesText(const QString &text) { notes = text; }
@@ -54,8 +53,9 @@ public:
     Program program;
 
 private:
-    QDateTime created;
-    QDateTime modified;
+    // The stamps are held in their stored text form ("" when unset), as in a preset.
+    QString created;
+    QString modified;
     QString name;
     int version = 0;
     int forMachine = 0;

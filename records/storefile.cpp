@@ -159,23 +159,32 @@ int digitsAt(const QString &text, int position, int length)
     return value;
 }
 
-// The stored stamps have fixed positions, and QDateTime::fromString is slow enough to dominate
-// the reading of a large store. Anything unusual takes the general parser, so both agree.
-QDateTime parseStamp(const QString &text, const QString &format)
+// The date and time of a text in the fixed form of one of the stored stamp formats; false for
+// anything else, which is left to the general parser.
+bool fixedStampParts(const QString &text, const QString &format, QDate &date, QTime &time)
 {
     const bool knownFormat = format == recordStampFormat || format == machineStampFormat
             || format == logStampFormat;
     if (!knownFormat || text.size() != format.size())
-        return QDateTime::fromString(text, format);
+        return false;
     for (const int position : {2, 5, 10, 13, 16, 19}) {
         if (position < text.size() && text.at(position) != format.at(position))
-            return QDateTime::fromString(text, format);
+            return false;
     }
     const int seconds = text.size() > 16 ? digitsAt(text, 17, 2) : 0;
     const int milliseconds = text.size() > 19 ? digitsAt(text, 20, 3) : 0;
-    const QDate date(digitsAt(text, 6, 4), digitsAt(text, 3, 2), digitsAt(text, 0, 2));
-    const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), seconds, milliseconds);
-    if (!date.isValid() || !time.isValid())
+    date = QDate(digitsAt(text, 6, 4), digitsAt(text, 3, 2), digitsAt(text, 0, 2));
+    time = QTime(digitsAt(text, 11, 2), digitsAt(text, 14, 2), seconds, milliseconds);
+    return date.isValid() && time.isValid();
+}
+
+// The stored stamps have fixed positions, and QDateTime::fromString is slow enough to dominate
+// the reading of a large store. Anything unusual takes the general parser, so both agree.
+QDateTime parseStamp(const QString &text, const QString &format)
+{
+    QDate date;
+    QTime time;
+    if (!fixedStampParts(text, format, date, time))
         return QDateTime::fromString(text, format);
     const QDateTime stamp(date, time);
     // A local time that a clock change skips is left to the general parser.
@@ -185,6 +194,19 @@ QDateTime parseStamp(const QString &text, const QString &format)
 }
 
 } // namespace
+
+QString stampTextFromText(const QString &text, const QString &format)
+{
+    if (text.isEmpty())
+        return {};
+    // A text in the fixed stored form is its own stored form, and no local clock needs asking;
+    // that is what makes a stamp kept as text cheap to read.
+    QDate date;
+    QTime time;
+    if (fixedStampParts(text, format, date, time))
+        return text;
+    return stampText(QDateTime::fromString(text, format), format);
+}
 
 bool readStamp(const QJsonObject &json, const QString &key, QDateTime &field, const QString &format)
 {

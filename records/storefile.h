@@ -55,6 +55,9 @@ bool readString(const QJsonObject &json, const QString &key, QString &value);
 bool readText(const QJsonObject &json, const QString &key, QString &field);
 // Whole text in base 10 that fits 32 bits; otherwise the field keeps its value.
 bool readInt(const QJsonObject &json, const QString &key, int &field);
+// The stored text of a stamp given as text: the text itself in the fixed form, the general
+// parser's reading otherwise, "" (unset) when it does not parse.
+QString stampTextFromText(const QString &text, const QString &format = recordStampFormat);
 // A text that does not parse in the format makes the stamp unset.
 bool readStamp(const QJsonObject &json, const QString &key, QDateTime &field,
                const QString &format = recordStampFormat);

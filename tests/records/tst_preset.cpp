@@ -348,6 +348,16 @@ void TestPreset::stamps_data()
                                  << "";
     QTest::newRow("seconds form") << "03.03.2025 14:05:10"
                                   << "";
+    QTest::newRow("one-digit day") << "3.3.2025 14:05"
+                                   << "";
+    QTest::newRow("hour 24") << "03.03.2025 24:00"
+                             << "";
+    QTest::newRow("letter for a digit") << "0a.03.2025 14:05"
+                                        << "";
+    QTest::newRow("leading blank") << " 03.03.2025 14:05"
+                                   << "";
+    QTest::newRow("leap day") << "29.02.2024 23:59"
+                              << "29.02.2024 23:59";
 }
 
 void TestPreset::stamps()

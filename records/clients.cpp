@@ -1,0 +1,111 @@
+#include "clients.h"
+
+#include "storefile.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSet>
+
+Clients::Clients()
+{
+    arrayKey = QStringLiteral("clients");
+    version = QStringLiteral("1");
+}
+
+void Clients::initBase(const QString &folder)
+{
+    count = 0;
+    filterOn = 0;
+    cursor = 0;
+    dataFolder = folder;
+}
+
+bool Clients::readBase()
+{
+    QJsonObject json;
+    if (!StoreFile::readFile(storePath(), json))
+        return false;
+    readDB(json);
+    return true;
+}
+
+bool Clients::saveBase()
+{
+    QJsonObject json;
+    write(json);
+    return StoreFile::replaceFile(storePath(), json);
+}
+
+void Clients::write(QJsonObject &json) const
+{
+    writeDB(json);
+}
+
+void Clients::read(const QJsonObject &json)
+{
+    readDB(json);
+}
+
+void Clients::readDB(const QJsonObject &json)
+{
+    DataBase<Client>::readDB(json);
+    QSet<QString> seen;
+    for (Client &client : items) {
+        if (!seen.contains(client.getFileNameText())) {
+            seen.insert(client.getFileNameText());
+            continue;
+        }
+        // Deleting either of two clients that share a file would remove the other's history.
+        const QString shared = client.getFileNameText();
+        client.createFileName();
+        qWarning() << "Client" << client.getNameText() << "shares the history file name" << shared
+                   << "and gets the new name" << client.getFileNameText();
+        seen.insert(client.getFileNameText());
+    }
+}
+
+bool Clients::loadHistory()
+{
+    const QString path = historyPath();
+    if (path.isEmpty())
+        return false;
+    history.setFilename(path);
+    history.readBase();
+    return true;
+}
+
+bool Clients::saveHistory()
+{
+    const QString path = historyPath();
+    if (path.isEmpty())
+        return false;
+    history.setFilename(path);
+    history.saveBase();
+    return true;
+}
+
+bool Clients::deleteHistory()
+{
+    const QString path = historyPath();
+    if (path.isEmpty())
+        return false;
+    return QFile::remove(path + QStringLiteral(".dat"));
+}
+
+QString Clients::historyPath() const
+{
+    if (!hasCurrent())
+        return {};
+    const QString fileName = items.at(cursor).getFileNameText();
+    if (!Client::isValidFileName(fileName)) {
+        if (!fileName.isEmpty())
+            qWarning() << "History file name not used:" << fileName;
+        return {};
+    }
+    return dataFolder + fileName;
+}
+
+QString Clients::storePath() const
+{
+    return dataFolder + QStringLiteral("clients.dat");
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "client.h"
+#include "database.h"
+#include "history.h"
+
+#include <QJsonObject>
+#include <QString>
+
+// The client store ("clients.dat") with the history of the loaded client.
+class Clients : public DataBase<Client>
+{
+public:
+    Clients();
+
+    void initBase(const QString &folder);
+    bool readBase();
+    bool saveBase();
+    void write(QJsonObject &json) const;
+    void read(const QJsonObject &json);
+    // Hides the container's reader: two clients may never share one history file.
+    void readDB(const QJsonObject &json);
+
+    // All three act on the current client's history file and are false, touching no file,
+    // when there is no current client or its file name is not usable.
+    bool loadHistory();
+    bool saveHistory();
+    bool deleteHistory();
+
+    int getCustomersCount() const { return count; }
+    QString getNotes1Text() const { return currentValue<QString>(&Client::getNotes1Text); }
+    QString getNotes2Text() const { return currentValue<QString>(&Client::getNotes2Text); }
+    QString getFileName() const { return currentValue<QString>(&Client::getFileNameText); }
+    void setNotes1Text(const QString &text) { setCurrent(&Client::setNotes1Text, text); }
+    void setNotes2Text(const QString &text) { setCurrent(&Client::setNotes2Text, text); }
+    void setFileName(const QString &text) { setCurrent(&Client::setFileNameText, text); }
+
+    History history;
+
+private:
+    // The current client's history file without ".dat", or "" when there is none to use.
+    QString historyPath() const;
+    QString storePath() const;
+
+    QString dataFolder;
+};

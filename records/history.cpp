@@ -1,0 +1,96 @@
+#include "history.h"
+
+#include "storefile.h"
+
+#include <QDebug>
+
+namespace {
+
+const QString historyKey = QStringLiteral("history");
+const QString storeVersion = QStringLiteral("1");
+
+template<typename List>
+void emptyList(List &list)
+{
+    list.items.clear();
+    list.cursor = 0;
+    list.count = 0;
+}
+
+} // namespace
+
+History::History()
+{
+    notes.arrayKey = historyKey;
+    notes.version = storeVersion;
+    programs.arrayKey = QStringLiteral("programs");
+    programs.version = storeVersion;
+    presets.arrayKey = QStringLiteral("presets");
+    presets.version = storeVersion;
+}
+
+void History::setFilename(const QString &path)
+{
+    filePath = path + QStringLiteral(".dat");
+}
+
+bool History::readBase()
+{
+    qDebug().noquote() << "readBase History" << filePath;
+    emptyList(notes);
+    // Every note of a freshly loaded history is shown, whatever the search box holds.
+    notes.filterOn = 0;
+    emptyList(presets);
+    emptyList(programs);
+
+    QJsonObject json;
+    if (!StoreFile::readFile(filePath, json))
+        return false;
+    notes.arrayKey = historyKey;
+    notes.version = storeVersion;
+    notes.read(json);
+    presets.readDB(json);
+    programs.readDB(json);
+    return true;
+}
+
+bool History::saveBase()
+{
+    qDebug().noquote() << "saveBase History" << filePath;
+    QJsonObject json;
+    saveBaseMem(json);
+    return StoreFile::replaceFile(filePath, json);
+}
+
+void History::saveBaseMem(QJsonObject &json)
+{
+    notes.arrayKey = historyKey;
+    notes.version = storeVersion;
+    notes.write(json);
+    presets.writeDB(json);
+    programs.writeDB(json);
+}
+
+void History::createRecord(int type)
+{
+    notes.createItem();
+    qDebug().noquote() << "create record typ:" << type;
+    notes.setTypeInt(type);
+}
+
+int History::countCommandsFromCursor()
+{
+    const int saved = notes.cursor;
+    int result = -1;
+    if (notes.nextItem()) {
+        // PresetNotes that run to the end of the list count like any others.
+        result = 0;
+        while (notes.getTypeInt() == RecordType::PresetNote) {
+            ++result;
+            if (!notes.nextItem())
+                break;
+        }
+    }
+    notes.cursor = saved;
+    return result;
+}
