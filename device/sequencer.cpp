@@ -1,0 +1,271 @@
+#include "sequencer.h"
+
+#include "velto.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr int stopToIdleTicks = 20;
+
+const char *const stateNames[] = {"S_IDLE",       "S_START_TRANSMIT", "S_WAIT_RF_READY",
+                                  "S_RF_READY",   "S_SEND_LF",        "S_WAIT_FOR_DONE",
+                                  "S_CHECK_NEXT", "S_STOP_TRANSMIT"};
+
+QString stateName(int s)
+{
+    if (s >= S_IDLE && s <= S_STOP_TRANSMIT)
+        return QString::fromLatin1(stateNames[s]);
+    return QString::number(s);
+}
+
+int secondsOfDay(const QTime &time)
+{
+    return time.hour() * 3600 + time.minute() * 60 + time.second();
+}
+
+} // namespace
+
+void TransmitItem::setWorkTimeInt(const int &minutes)
+{
+    workTime = QTime(minutes / 60, minutes % 60);
+    progress = 0;
+}
+
+Sequencer::Sequencer(QObject *parent) : QObject(parent) { }
+
+Sequencer::~Sequencer() = default;
+
+void Sequencer::reinitItems(int n)
+{
+    n = qMax(n, 0);
+    items = QList<TransmitItem>(n);
+    cursor = 0;
+    itemCount = n;
+}
+
+void Sequencer::setWorkTimeInt(int seconds)
+{
+    totalWorkTime = QTime(seconds / 3600, (seconds / 60) % 60, seconds % 60);
+}
+
+void Sequencer::setWorkTimeText(const QString &text)
+{
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (ok)
+        setWorkTimeInt(seconds);
+}
+
+int Sequencer::getWorkTimeInt() const
+{
+    // A total outside one day is null; it counts as no time rather than a negative one.
+    return totalWorkTime.isValid() ? secondsOfDay(totalWorkTime) : 0;
+}
+
+QString Sequencer::getWorkTimeText() const
+{
+    return QString::number(getWorkTimeInt());
+}
+
+QString Sequencer::getProgressText(int remaining) const
+{
+    const int total = getWorkTimeInt();
+    if (total == 0)
+        return QStringLiteral("0");
+    return QString::number((total - remaining) * 100 / total);
+}
+
+void Sequencer::startTransmit()
+{
+    transmitting = true;
+    cursor = 0;
+    if (sequencerState == S_IDLE)
+        setState(S_START_TRANSMIT);
+}
+
+void Sequencer::stopTransmit()
+{
+    transmitting = false;
+    cursor = 0;
+    if (sequencerState != S_IDLE)
+        setState(S_STOP_TRANSMIT);
+}
+
+void Sequencer::init()
+{
+    setState(S_IDLE);
+}
+
+void Sequencer::setState(S_STATE s)
+{
+    timeoutTicks = 0;
+    qDebug() << "Setstate :";
+    PrintState(S_STATE(sequencerState));
+    qDebug() << "->";
+    PrintState(s);
+    sequencerState = s;
+
+    switch (s) {
+    case S_IDLE:
+        transmitting = false;
+        cursor = 0;
+        break;
+    case S_START_TRANSMIT:
+        if (!device) {
+            qWarning() << "Sequencer: no device to transmit on, run not started";
+            setState(S_IDLE);
+            return;
+        }
+        device->presetTime = getTotalTimeToEndInt();
+        // The first item's LF goes with the start request, so that the device is tuned to it
+        // when it goes on air and never transmits an LF nobody asked for.
+        if (itemCount > 0) {
+            const float firstLf = itemLf(0);
+            device->setNFFrequency(firstLf);
+        }
+        device->setStartTransmit();
+        setState(S_WAIT_RF_READY);
+        break;
+    case S_SEND_LF:
+        if (device)
+            device->setNFFrequency(lfValue);
+        break;
+    case S_STOP_TRANSMIT:
+        if (device)
+            device->setStopTransmit();
+        setTimeout100ms(stopToIdleTicks, S_IDLE);
+        break;
+    default:
+        break;
+    }
+}
+
+int Sequencer::poolState100ms()
+{
+    if (sequencerState == S_WAIT_RF_READY && device && device->checkTransmitting())
+        startNextOrStop();
+    if (sequencerState == S_SEND_LF)
+        updateItemTime();
+    pollTimeout100ms();
+    return timeoutTicks;
+}
+
+void Sequencer::startNextOrStop()
+{
+    if (presetNextTransmit())
+        setState(S_SEND_LF);
+    else
+        setState(S_STOP_TRANSMIT);
+}
+
+void Sequencer::updateItemTime()
+{
+    const qint64 elapsed = elapsedSeconds();
+    const int durationMs = itemDuration.isValid() ? itemDuration.msecsSinceStartOfDay() : -1;
+    if (durationMs > elapsed * 1000) {
+        const double durationSeconds = durationMs / 1000;
+        setProgressOnAir(int(elapsed / durationSeconds * 100.0));
+        return;
+    }
+    setProgressOnAir(100);
+    startNextOrStop();
+}
+
+void Sequencer::setProgressOnAir(int percent)
+{
+    // The list may have been replaced under a running item; then there is nothing to mark.
+    if (cursor >= 1 && cursor <= items.size())
+        items[cursor - 1].progress = percent;
+}
+
+qint64 Sequencer::elapsedSeconds() const
+{
+    return qMax<qint64>(0, (clock->milliseconds() - itemStart) / 1000);
+}
+
+float Sequencer::itemLf(int i) const
+{
+    return items.at(i).variable.toFloat();
+}
+
+bool Sequencer::presetNextTransmit()
+{
+    if (cursor >= itemCount)
+        return false;
+    itemStart = clock->milliseconds();
+    itemDuration = items.at(cursor).workTime;
+    lfValue = itemLf(cursor);
+    ++cursor;
+    return true;
+}
+
+int Sequencer::getProgress(int i) const
+{
+    if (i < 0 || i >= itemCount)
+        return -1;
+    return items.at(i).progress;
+}
+
+int Sequencer::getCursor() const
+{
+    if (cursor == 0 || itemCount == 0)
+        return 0;
+    return cursor - 1;
+}
+
+int Sequencer::getTotalTimeToEndInt() const
+{
+    int total = 0;
+    for (int i = 0; i < itemCount; ++i) {
+        // An item without a valid work time adds nothing.
+        if (items.at(i).workTime.isValid())
+            total += secondsOfDay(items.at(i).workTime);
+    }
+    return total;
+}
+
+int Sequencer::getProgressTime() const
+{
+    return int(elapsedSeconds() * 1000);
+}
+
+void Sequencer::setTimeout100ms(int n, S_STATE s)
+{
+    timeoutTicks = n;
+    timeoutState = s;
+}
+
+int Sequencer::pollTimeout100ms()
+{
+    if (timeoutTicks == 1) {
+        timeoutTicks = 0;
+        setState(S_STATE(timeoutState));
+    }
+    if (timeoutTicks > 1)
+        --timeoutTicks;
+    return timeoutTicks;
+}
+
+int Sequencer::nextItem()
+{
+    if (cursor + 1 < itemCount)
+        return cursor++;
+    cursor = qMax(cursor, 0);
+    return cursor;
+}
+
+int Sequencer::poolUpdateProgress()
+{
+    return 0;
+}
+
+void Sequencer::PrintState(S_STATE s) const
+{
+    qDebug().noquote() << stateName(s);
+}
+
+void Sequencer::setClock(SequencerClock *newClock)
+{
+    clock = newClock ? newClock : &ownClock;
+}

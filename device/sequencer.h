@@ -1,0 +1,100 @@
+#pragma once
+
+#include "sequencerclock.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTime>
+
+class Velto;
+
+enum S_STATE {
+    S_IDLE = 0,
+    S_START_TRANSMIT = 1,
+    S_WAIT_RF_READY = 2,
+    S_RF_READY = 3,
+    S_SEND_LF = 4,
+    S_WAIT_FOR_DONE = 5,
+    S_CHECK_NEXT = 6,
+    S_STOP_TRANSMIT = 7
+};
+
+// One item of a running work list.
+class TransmitItem
+{
+public:
+    QString getNameText() const { return name; }
+    void setNameText(const QString &text) { name = text; }
+    QString getVariableText() const { return variable; }
+    void setVariableText(const QString &text) { variable = text; }
+    // Whole minutes held as a time of day; null outside 0..1439. Resets the progress.
+    void setWorkTimeInt(const int &minutes);
+
+    QString name;
+    QTime workTime;
+    QString variable; // LF in hertz, as text
+    int progress = 0; // percent
+};
+
+// Walks the items of a started work list through one device: total time and start request,
+// the wait for the device to be on air, each item's LF in turn with its progress, then stop.
+// Advanced by poolState100ms on every device tick, right after the device's own tick.
+class Sequencer : public QObject
+{
+public:
+    explicit Sequencer(QObject *parent = nullptr);
+    ~Sequencer() override;
+
+    void reinitItems(int n);
+    void setWorkTimeInt(int seconds);
+    void setWorkTimeText(const QString &text);
+    int getWorkTimeInt() const;
+    QString getWorkTimeText() const;
+    QString getProgressText(int remaining) const;
+
+    void startTransmit();
+    void stopTransmit();
+    void init();
+    void setState(S_STATE s);
+    int poolState100ms();
+
+    int getProgress(int i) const;
+    int getCursor() const;
+    int getTotalTimeToEndInt() const;
+    bool presetNextTransmit();
+    int getProgressTime() const;
+    void setTimeout100ms(int n, S_STATE s);
+    int pollTimeout100ms();
+    int nextItem();
+    int poolUpdateProgress();
+    void PrintState(S_STATE s) const;
+
+    // The clock item times are measured against; not owned. Null puts back the own clock.
+    void setClock(SequencerClock *clock);
+
+    Velto *device = nullptr; // the slot's device object, not owned
+    QList<TransmitItem> items;
+    bool transmitting = false;
+
+protected:
+    float itemLf(int i) const;
+    qint64 elapsedSeconds() const;
+    void updateItemTime();
+    void setProgressOnAir(int percent);
+    void startNextOrStop();
+
+    int sequencerState = S_IDLE;
+    int timeoutTicks = 0;
+    int timeoutState = S_IDLE;
+    int cursor = 0;
+    int itemCount = 0;
+    QTime totalWorkTime = QTime(0, 0);
+    QTime itemDuration;
+    qint64 itemStart = 0; // milliseconds of clock
+    float lfValue = 0;
+
+private:
+    SequencerClock ownClock;
+    SequencerClock *clock = &ownClock;
+};

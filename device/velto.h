@@ -1,0 +1,208 @@
+#pragma once
+
+#include "link.h"
+
+#include <QString>
+
+class Logs;
+
+// The fixed numbers matter: the status texts map them.
+enum M_STATE {
+    M_IDLE = 0,
+    M_PING = 1,
+    M_PING_STARTED = 2,
+    M_PING_FINISH = 3,
+    M_MACHINE_CONNECT = 4,
+    M_MACHINE_CONNECTED = 5,
+    M_MACHINE_RECONNECT_DISCONNECT = 6,
+    M_MACHINE_RECONNECT = 7,
+    M_MACHINE_RECONNECTED = 8,
+    M_MACHINE_GET_CONFIG = 9,
+    M_MACHINE_GET_RTC1 = 10,
+    M_MACHINE_SET_RTC = 11,
+    M_MACHINE_GET_RTC2 = 12,
+    M_MACHINE_GET_LIVETIME = 13,
+    M_MACHINE_SET_LF = 14,
+    M_MACHINE_SET_TRANS_TIME = 15,
+    M_MACHINE_GET_STATUS = 16,
+    M_MACHINE_WARMING = 17,
+    M_MACHINE_WARMING2 = 18,
+    M_MACHINE_ON_AIR_PRESET_TIME = 19,
+    M_MACHINE_ON_AIR_PRESET_LF = 20,
+    M_MACHINE_ON_AIR_STATUS = 21,
+    M_MACHINE_ON_AIR_STATUS2 = 22,
+    M_MACHINE_COMMAND_BRING_UP = 23,
+    M_MACHINE_COMMAND_START_TRANSMIT = 24,
+    M_MACHINE_COMMAND_STOP_TRANSMIT = 25,
+    M_MACHINE_DISCONNECT = 26,
+    M_MACHINE_DISCONNECT2 = 27,
+    M_MACHINE_DELAYLED_DISCONNECT = 28
+};
+
+// The device protocol object of one slot: pings, connects, configures and polls one Velto
+// device, starts and stops its transmission, hands it the LF of a running work list and
+// writes each step into the device's log. pollMState100ms is the device tick (every 25 ms);
+// every delay counts these ticks. A delay of n armed while the tick runs fires n - 1 ticks
+// later, one armed between ticks n ticks later.
+class Velto : public Link
+{
+public:
+    // Status word bits that the protocol acts on.
+    static constexpr unsigned int statusStandBy = 1u << 0;
+    static constexpr unsigned int statusHv = 1u << 3;
+    static constexpr unsigned int statusOsc = 1u << 4;
+    static constexpr int watchdogLimit = 150;
+    static constexpr int maxTransmitTime = 65535;
+
+    explicit Velto(QObject *parent = nullptr);
+    ~Velto() override;
+
+    void setLogs(Logs *log);
+    void addToLog(const QString &text);
+    void setTCPIP(const QString &ip, const int &port);
+    void setAutoConnect(bool on);
+    void setConnect();
+    void setDisconnect();
+    bool getConnected() const { return connected; }
+    void setNFFrequency(const float &lf);
+    void setStartTransmit() { startRequest = true; }
+    void setStopTransmit() { stopRequest = true; }
+    void setTransmit() { }
+
+    void pollMState100ms();
+    void MSetState(M_STATE s);
+    void M_PrintState(M_STATE s) const;
+    void MSetStateDelay(M_STATE s, int n);
+    void WDLinkReset() { watchdogTicks = watchdogLimit; }
+    void WDStop() { watchdogTicks = 0; }
+    int getMachineState() const { return machineState; }
+    void clearParamBeforeConnecting();
+
+    bool SendPacketRequest(unsigned char what);
+    bool SendPacketCommand(unsigned char command);
+    bool SendPacketRTC();
+    bool SendPacketTransTime(unsigned short seconds);
+    bool SendPacketTransLFOld(unsigned int lf);
+
+    // Receive side: answers, status snapshot and texts.
+    void PharseTCPRxd();
+    bool testStatusUpdated();
+    bool checkTransmitting() const;
+    QString getStatusText() const;
+    QString getTimeToEndText() const;
+    int getTimeToEndInt() const { return snapshotTimeToEnd; }
+    unsigned int getStatus() const { return snapshotStatus; }
+    unsigned int getError() const { return snapshotError; }
+    QString getErrorText() const;
+    QString getRfText() const { return QString::number(snapshotRf); }
+    QString getAmpText() const { return QString::number(snapshotAmp); }
+    static QString statusToText(int status, int error);
+    bool testConfigUpdated();
+    QString getSernumText() const { return QString::number(serialNumber); }
+    QString getFwVersionText() const { return QString::number(firmwareVersion); }
+    QString getFwCompiledText() const;
+    bool testLivetimeUpdated();
+    QString getTubeLivetimeText() const;
+    QString getLampLivetimeText() const;
+    QString getMachineUptimeText() const;
+    bool getPingStatus() const { return pingOk; }
+    static void print_bin32(unsigned int v);
+
+    bool testFlagStatusLostConnection();
+    bool testFlagSatusTryConnect();
+    bool testFlagSatusConnecting();
+    bool testFlagSatusConnected();
+    bool testFlagSatusReady();
+    bool testFlagSatusWarming();
+    bool testFlagSatusTuning();
+    bool testFlagSatusOnAir();
+    bool testFlagSatusCooling();
+    bool testFlagSatusError();
+    bool testFlagStatusDisconnected();
+    void setFlagStatusLostConnection() { eventLostConnection = true; }
+    void setFlagSatusTryConnect() { eventTryConnect = true; }
+    void setFlagSatusConnecting() { eventConnecting = true; }
+    void setFlagSatusConnected() { eventConnected = true; }
+    void setFlagSatusReady() { eventReady = true; }
+    void setFlagSatusWarming() { eventWarming = true; }
+    void setFlagSatusTuning() { eventTuning = true; }
+    void setFlagSatusOnAir() { eventOnAir = true; }
+    void setFlagSatusCooling() { eventCooling = true; }
+    void setFlagSatusError() { eventError = true; }
+
+    // The window reads these directly.
+    using Link::tcpConnected;
+    bool connecting = false;
+    bool connected = false;
+    // Total time of the run in seconds, written by the sequencer.
+    int presetTime = 120;
+
+protected:
+    // Parses the one frame in rxBytes and rxLen.
+    void parseFrame();
+    void parseStatus();
+    void parseConfiguration();
+    void parseLivetimes();
+    void logStatusChange();
+    void logLevelChange();
+    void servePingVerdict();
+    void serveConnectRequest();
+    bool serveDisconnectRequest();
+    void serveSocketEvents();
+    void stepDelay();
+    void stepWatchdog();
+    void connectNow();
+    void arm(M_STATE s, int n);
+    void sendTransmitTime();
+    void closeLink();
+
+    Logs *deviceLog = nullptr;
+    int watchdogTicks = 0;
+    int machineState = M_IDLE;
+    int pendingState = M_IDLE;
+    int delayTicks = 0;
+    unsigned int statusWord = 0;
+    unsigned int rxStatusWord = 0;
+    unsigned int loggedStatusWord = 0;
+    unsigned int errorWord = 0;
+    unsigned int rxErrorWord = 0;
+    unsigned int loggedErrorWord = 0;
+    int rxRf = 0;
+    int loggedRf = 0;
+    int rxAmp = 0;
+    int loggedAmp = 0;
+    unsigned short timeToEnd = 0;
+    unsigned char rf = 0;
+    unsigned char amp = 0;
+    unsigned int snapshotStatus = 0;
+    unsigned int snapshotError = 0;
+    unsigned short snapshotTimeToEnd = 0;
+    unsigned char snapshotRf = 0;
+    unsigned char snapshotAmp = 0;
+    int snapshotState = M_IDLE;
+    int requestedLf = 12345;
+    int lfInUse = 10000; // the LF last sent to the device
+    bool startRequest = false;
+    bool stopRequest = false;
+    bool statusUpdated = false;
+    unsigned int firmwareVersion = 0;
+    unsigned int buildTime = 0;
+    unsigned int serialNumber = 0;
+    bool configUpdated = false;
+    unsigned int uptime = 0;
+    unsigned int tubeTime = 0;
+    unsigned int lampTime = 0;
+    bool livetimeUpdated = false;
+    bool eventLostConnection = false;
+    bool eventTryConnect = false;
+    bool eventConnecting = false;
+    bool eventConnected = false;
+    bool eventReady = false;
+    bool eventWarming = false;
+    bool eventTuning = false;
+    bool eventOnAir = false;
+    bool eventCooling = false;
+    bool eventError = false;
+    bool eventLinkDisconnected = false;
+    bool autoConnect = false;
+};

@@ -1,0 +1,197 @@
+#include "logs.h"
+#include "sequencer.h"
+#include "sequencerclock.h"
+#include "testsupport.h"
+#include "velto.h"
+#include "veltosimulator.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class DrivenClock : public SequencerClock
+{
+public:
+    qint64 milliseconds() const override { return now; }
+    qint64 now = 0;
+};
+
+// Reads the machine's state for the assertions.
+class SessionVelto : public Velto
+{
+public:
+    int state() const { return machineState; }
+};
+
+class SessionSequencer : public Sequencer
+{
+public:
+    int state() const { return sequencerState; }
+};
+
+quint32 field32(const QByteArray &payload)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4 && 1 + i < payload.size(); ++i)
+        value |= quint32(quint8(payload.at(1 + i))) << (8 * i);
+    return value;
+}
+
+// The packets that tell the story of a run, in the order the device received them.
+QStringList runPackets(const VeltoSimulator &simulator)
+{
+    QStringList result;
+    for (const VeltoSimulator::Packet &packet :
+         simulator.packets(VeltoSimulator::Direction::Received)) {
+        switch (packet.code()) {
+        case 0x05:
+            result.append(QStringLiteral("LF %1").arg(field32(packet.payload)));
+            break;
+        case 0x08:
+            result.append(QStringLiteral("time %1").arg(packet.field(1, 2)));
+            break;
+        case 0x38:
+            result.append(QStringLiteral("command %1").arg(packet.field(1, 1)));
+            break;
+        default:
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+class TestDeviceSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void twoItemRun_data();
+    void twoItemRun();
+};
+
+void TestDeviceSession::twoItemRun_data()
+{
+    QTest::addColumn<bool>("awkward");
+    QTest::newRow("whole frames") << false;
+    QTest::newRow("split and merged frames") << true;
+}
+
+void TestDeviceSession::twoItemRun()
+{
+    QFETCH(bool, awkward);
+
+    QTemporaryDir directory;
+    const QString fakePing = directory.filePath(QStringLiteral("ping"));
+    QVERIFY(writeFileBytes(fakePing,
+                           "#!/bin/sh\nfor a; do last=$a; done\n"
+                           "case \"$last\" in 127.*) exit 0;; esac\nexit 1\n"));
+    QFile::setPermissions(fakePing, QFile::ReadOwner | QFile::ExeOwner);
+
+    VeltoSimulator simulator;
+    simulator.setSerialNumber(3141592653u);
+    simulator.setWarmUpMilliseconds(150);
+    simulator.setSplitFrames(awkward, 30);
+    simulator.setMergeFrames(awkward, 300);
+    QVERIFY(simulator.listen(QHostAddress(QStringLiteral("127.0.8.2"))));
+
+    Logs logs;
+    SessionVelto velto;
+    velto.setLogs(&logs);
+    velto.setPingProgram(fakePing);
+    velto.setTCPIP(QStringLiteral("127.0.8.2"), 8888);
+    velto.setAutoConnect(true);
+
+    DrivenClock clock;
+    SessionSequencer sequencer;
+    sequencer.device = &velto;
+    sequencer.setClock(&clock);
+
+    // The first ping follows 200 idle ticks after start-up; those are given at once.
+    while (velto.state() != M_PING)
+        velto.pollMState100ms();
+
+    // From here on the ticks come as the window gives them: every 25 ms, read, device, run.
+    QString serial;
+    QTimer linkTimer;
+    linkTimer.setInterval(25);
+    connect(&linkTimer, &QTimer::timeout, this, [&] {
+        if (velto.testFlagReadyPacket())
+            velto.readSocketTCP();
+        velto.pollMState100ms();
+        sequencer.poolState100ms();
+        velto.testStatusUpdated();
+        if (velto.testConfigUpdated())
+            serial = velto.getSernumText();
+    });
+    linkTimer.start();
+
+    QTRY_VERIFY_WITH_TIMEOUT(velto.connected && velto.state() == M_MACHINE_COMMAND_BRING_UP, 5000);
+    QCOMPARE(serial, QStringLiteral("3141592653"));
+
+    sequencer.reinitItems(2);
+    sequencer.items[0].setVariableText(QStringLiteral("10000"));
+    sequencer.items[0].setWorkTimeInt(1);
+    sequencer.items[1].setVariableText(QStringLiteral("23456"));
+    sequencer.items[1].setWorkTimeInt(1);
+    sequencer.setWorkTimeInt(120);
+    sequencer.startTransmit();
+    QVERIFY(sequencer.transmitting);
+
+    QTRY_COMPARE_WITH_TIMEOUT(sequencer.state(), int(S_SEND_LF), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(simulator.onAirLfs(), QList<quint32>({10000}), 2000);
+    QCOMPARE(simulator.mode(), VeltoSimulator::Mode::OnAir);
+    QCOMPARE(sequencer.getCursor(), 0);
+
+    clock.now += 30000;
+    QTRY_COMPARE_WITH_TIMEOUT(sequencer.getProgress(0), 50, 1000);
+    clock.now += 30000;
+    QTRY_COMPARE_WITH_TIMEOUT(sequencer.getCursor(), 1, 1000);
+    QCOMPARE(sequencer.getProgress(0), 100);
+    QTRY_COMPARE_WITH_TIMEOUT(simulator.onAirLfs(), QList<quint32>({10000, 23456}), 2000);
+
+    clock.now += 60000;
+    QTRY_COMPARE_WITH_TIMEOUT(sequencer.state(), int(S_STOP_TRANSMIT), 1000);
+    QCOMPARE(sequencer.getProgress(1), 100);
+    QTRY_COMPARE_WITH_TIMEOUT(simulator.mode(), VeltoSimulator::Mode::Ready, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(sequencer.state(), int(S_IDLE), 2000);
+    QVERIFY(!sequencer.transmitting);
+    linkTimer.stop();
+
+    QCOMPARE(runPackets(simulator),
+             QStringList({QStringLiteral("LF 12774"), QStringLiteral("time 100"),
+                          QStringLiteral("time 123"), QStringLiteral("command 2"),
+                          QStringLiteral("LF 10000"), QStringLiteral("LF 23456"),
+                          QStringLiteral("command 3")}));
+    QVERIFY(simulator.errors().isEmpty());
+
+    QStringList lines;
+    for (const Log &line : logs.items)
+        lines.prepend(line.getNameText());
+    const QStringList story = {QStringLiteral("Try to connect"),
+                               QStringLiteral("Connecting"),
+                               QStringLiteral("SN:3141592653"),
+                               QStringLiteral("Connected"),
+                               QStringLiteral("Livetime tube:"),
+                               QStringLiteral("Status: Ready"),
+                               QStringLiteral("Request transmit, preset time:123"),
+                               QStringLiteral("Preset lf:10000"),
+                               QStringLiteral("Preset lf:23456"),
+                               QStringLiteral("Stop transmit")};
+    qsizetype at = 0;
+    for (const QString &step : story) {
+        while (at < lines.size() && !lines.at(at).startsWith(step))
+            ++at;
+        QVERIFY2(at < lines.size(),
+                 qPrintable(step + QStringLiteral(" missing in ")
+                            + lines.join(QStringLiteral(" | "))));
+    }
+    QCOMPARE(lines.count(QStringLiteral("Try to connect")), 1);
+}
+
+QTEST_GUILESS_MAIN(TestDeviceSession)
+#include "tst_devicesession.moc"

@@ -1,0 +1,187 @@
+#pragma once
+
+// Test helpers for the device protocol object: a Velto whose inner state tests may read and
+// set, and a rig that ticks it against a simulated device, letting every packet and answer
+// cross the loopback link between two ticks as a prompt device would.
+
+#include "logs.h"
+#include "velto.h"
+#include "veltosimulator.h"
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+#include <QTest>
+
+class ProbeVelto : public Velto
+{
+public:
+    using Link::flagConnected;
+    using Link::host;
+    using Link::pingOk;
+    using Link::pingUpdated;
+    using Link::port;
+    using Link::rxBytes;
+    using Link::rxLen;
+    using Link::socket;
+    using Link::txFrame;
+    using Velto::amp;
+    using Velto::autoConnect;
+    using Velto::delayTicks;
+    using Velto::errorWord;
+    using Velto::firmwareVersion;
+    using Velto::lfInUse;
+    using Velto::machineState;
+    using Velto::parseFrame;
+    using Velto::pendingState;
+    using Velto::requestedLf;
+    using Velto::rf;
+    using Velto::serialNumber;
+    using Velto::snapshotState;
+    using Velto::snapshotStatus;
+    using Velto::startRequest;
+    using Velto::statusUpdated;
+    using Velto::statusWord;
+    using Velto::stopRequest;
+    using Velto::timeToEnd;
+    using Velto::watchdogTicks;
+
+    // Hands the parser one whole frame as the link would.
+    void receiveFrame(const QByteArray &frame)
+    {
+        rxBytes = frame;
+        rxLen = qint16(frame.size());
+        parseFrame();
+    }
+};
+
+struct TickedPacket
+{
+    int tick;
+    QByteArray payload;
+};
+
+class VeltoRig
+{
+public:
+    explicit VeltoRig(const QString &address = QStringLiteral("127.0.7.2"))
+    {
+        velto.setLogs(&logs);
+        velto.setTCPIP(address, VeltoSimulator::defaultPort);
+        QObject::connect(velto.socket, &QTcpSocket::bytesWritten,
+                         [this](qint64 bytes) { written += bytes; });
+        simulator.setWarmUpMilliseconds(0);
+    }
+
+    bool listen() { return simulator.listen(QHostAddress(velto.host)); }
+
+    // One device tick as the window gives it: pending bytes are read, the machine advances.
+    // Then everything in flight is let through.
+    bool tick()
+    {
+        // Socket notifications (connected, refused, closed) are delivered between ticks.
+        QCoreApplication::processEvents();
+        if (velto.testFlagReadyPacket()) {
+            read += velto.socket->bytesAvailable();
+            velto.readSocketTCP();
+        }
+        velto.pollMState100ms();
+        ++tickCount;
+        if (velto.testStatusUpdated())
+            lastStatusTick = tickCount;
+        const bool settled = settle();
+        collect();
+        return settled;
+    }
+
+    bool ticks(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            if (!tick())
+                return false;
+        }
+        return true;
+    }
+
+    // Ticks until the machine is in state, at most limit ticks.
+    bool tickUntil(M_STATE state, int limit = 2000)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (!tick())
+                return false;
+            if (velto.machineState == state)
+                return true;
+        }
+        return false;
+    }
+
+    // Connect request with a good ping verdict; ticks until the socket connected and the
+    // machine entered M_MACHINE_CONNECTED.
+    bool connectDevice()
+    {
+        velto.pingOk = true;
+        velto.setConnect();
+        if (!tick() || velto.machineState != M_MACHINE_CONNECT)
+            return false;
+        if (!QTest::qWaitFor([this] { return velto.flagConnected && simulator.hasClient(); }))
+            return false;
+        return tick() && velto.machineState == M_MACHINE_CONNECTED;
+    }
+
+    // Connected and polling: the configuration sequence is done.
+    bool bringToPolling() { return connectDevice() && tickUntil(M_MACHINE_GET_STATUS); }
+
+    QList<TickedPacket> packetsSince(int tick) const
+    {
+        QList<TickedPacket> result;
+        for (const TickedPacket &packet : sent) {
+            if (packet.tick >= tick)
+                result.append(packet);
+        }
+        return result;
+    }
+
+    QStringList logLines() const
+    {
+        QStringList lines;
+        for (const Log &line : logs.items)
+            lines.prepend(line.getNameText());
+        return lines;
+    }
+
+    ProbeVelto velto;
+    VeltoSimulator simulator;
+    Logs logs;
+    int tickCount = 0;
+    int lastStatusTick = -1;
+    // What the device received, stamped with the tick that sent it.
+    QList<TickedPacket> sent;
+
+private:
+    bool settle()
+    {
+        return QTest::qWaitFor(
+                [this] {
+                    const bool delivered = velto.socket->bytesToWrite() == 0
+                            && written == simulator.bytesReceived();
+                    const bool linked = velto.socket->state() == QAbstractSocket::ConnectedState
+                            && simulator.hasClient();
+                    const bool answered = !linked
+                            || read + velto.socket->bytesAvailable() >= simulator.bytesSent();
+                    return delivered && answered;
+                },
+                3000);
+    }
+
+    void collect()
+    {
+        const QList<VeltoSimulator::Packet> received = simulator.packets(
+                VeltoSimulator::Direction::Received);
+        for (qsizetype i = seen; i < received.size(); ++i)
+            sent.append({tickCount, received.at(i).payload});
+        seen = received.size();
+    }
+
+    qint64 written = 0;
+    qint64 read = 0;
+    qsizetype seen = 0;
+};
