@@ -118,9 +118,11 @@ class TestBroadcastUdp : public QObject
 
 private slots:
     void bindsDiscoveryPort();
+    void reportsFailedBind();
     void decodesDatagram_data();
     void decodesDatagram();
     void readsEveryPendingDatagram();
+    void resetKeepsListening();
     void comparesBytes();
 
 private:
@@ -156,6 +158,17 @@ void TestBroadcastUdp::bindsDiscoveryPort()
     // Other programs may listen on the same port beside the application.
     BroadcastUDP second;
     QVERIFY(second.bindUDP());
+}
+
+void TestBroadcastUdp::reportsFailedBind()
+{
+    // A program that holds the port exclusively keeps the listener deaf; that is said.
+    QUdpSocket exclusive;
+    QVERIFY(exclusive.bind(QHostAddress::Any, testPort + 1, QUdpSocket::DontShareAddress));
+    MessageCatcher catcher;
+    BroadcastUDP listener;
+    QVERIFY(!listener.bindUDP(testPort + 1));
+    QVERIFY(catcher.contains(QStringLiteral("Couldn't bind the discovery port"), QtWarningMsg));
 }
 
 void TestBroadcastUdp::decodesDatagram_data()
@@ -328,6 +341,22 @@ void TestBroadcastUdp::readsEveryPendingDatagram()
                                : QStringLiteral("-"));
     }
     QCOMPARE(decoded, QStringList({"A-1@127.0.0.2/Velto", "-", "B-2@127.0.0.3/Velto3"}));
+}
+
+void TestBroadcastUdp::resetKeepsListening()
+{
+    BroadcastUDP listener;
+    QVERIFY(listener.bindUDP(testPort));
+    QVERIFY(sendFrom(QStringLiteral("127.0.0.2"), shortForm("BEFORE").bytes()));
+    QVERIFY(receive(listener));
+    listener.resetUDP();
+    auto *socket = listener.findChild<QUdpSocket *>();
+    QVERIFY(socket);
+    QCOMPARE(socket->localPort(), testPort);
+    QVERIFY(sendFrom(QStringLiteral("127.0.0.2"), shortForm("AFTER").bytes()));
+    QVERIFY(receive(listener));
+    QVERIFY(listener.isAnnouncement());
+    QCOMPARE(listener.getReceivedMachine().getSNText(), QStringLiteral("AFTER"));
 }
 
 void TestBroadcastUdp::comparesBytes()
