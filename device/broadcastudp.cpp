@@ -129,12 +129,7 @@ bool BroadcastUDP::readSocketUDP()
     // connected to must be the one the datagram came from.
     if (!senderIsAnnounced(sender)) {
         qDebug().noquote() << "Announcement from" << sender.toString() << "names another address,"
-                           << QStringLiteral("%1.%2.%3.%4")
-                                      .arg(byteAt(ipOffset))
-                                      .arg(byteAt(ipOffset + 1))
-                                      .arg(byteAt(ipOffset + 2))
-                                      .arg(byteAt(ipOffset + 3))
-                           << "dropped";
+                           << QHostAddress(bigEndian32(ipOffset)).toString() << "dropped";
         return true;
     }
     announcement = pharseUDP();
@@ -145,9 +140,7 @@ bool BroadcastUDP::senderIsAnnounced(const QHostAddress &sender) const
 {
     bool isIPv4 = false;
     const quint32 address = sender.toIPv4Address(&isIPv4);
-    const quint32 announced = quint32(byteAt(ipOffset)) << 24 | quint32(byteAt(ipOffset + 1)) << 16
-            | quint32(byteAt(ipOffset + 2)) << 8 | quint32(byteAt(ipOffset + 3));
-    return isIPv4 && address == announced;
+    return isIPv4 && address == bigEndian32(ipOffset);
 }
 
 bool BroadcastUDP::pharseUDP()
@@ -242,6 +235,11 @@ bool BroadcastUDP::cmpString(int offset, const char *text, int n) const
 int BroadcastUDP::bigEndian16(int offset) const
 {
     return byteAt(offset) << 8 | byteAt(offset + 1);
+}
+
+quint32 BroadcastUDP::bigEndian32(int offset) const
+{
+    return quint32(bigEndian16(offset)) << 16 | quint32(bigEndian16(offset + 2));
 }
 
 quint32 BroadcastUDP::littleEndian32(int offset) const

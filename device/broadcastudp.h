@@ -49,6 +49,7 @@ private:
     bool senderIsAnnounced(const QHostAddress &sender) const;
     int byteAt(int offset) const { return quint8(buffer.at(offset)); }
     int bigEndian16(int offset) const;
+    quint32 bigEndian32(int offset) const;
     quint32 littleEndian32(int offset) const;
     static void writeLocalAddresses();
 

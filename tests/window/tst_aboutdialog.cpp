@@ -2,6 +2,7 @@
 #include "infoprogramname.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
@@ -44,6 +45,7 @@ private slots:
     void aboutCloses_data();
     void aboutCloses();
     void aboutTranslated();
+    void aboutTextsFitAtApplicationFont();
     void applicationIcon();
 
     void programNameForm();
@@ -167,6 +169,22 @@ void TestAboutDialog::aboutTranslated()
              QStringLiteral("BUILD DATE:"));
     QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("pushButton"))->text(),
              QStringLiteral("CLOSE"));
+}
+
+void TestAboutDialog::aboutTextsFitAtApplicationFont()
+{
+    // The labels have fixed sizes, so their texts must fit whatever the application font is.
+    const QFont previous = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("Arial"), 13));
+    AboutDialog dialog;
+    QApplication::setFont(previous);
+    for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+        if (label->text().isEmpty())
+            continue;
+        const QSize needed = label->fontMetrics().size(Qt::TextSingleLine, label->text());
+        QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
+                 qPrintable(label->objectName()));
+    }
 }
 
 void TestAboutDialog::applicationIcon()

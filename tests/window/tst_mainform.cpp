@@ -1,6 +1,7 @@
 #include "testsupport.h"
 #include "ui_mainwindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMainWindow>
@@ -59,6 +60,7 @@ private slots:
     void objectNamesUnique();
     void connectsByNameAfterBuilding();
     void textsAreTranslated();
+    void fitsAtApplicationFont();
 
 private:
     template<typename T>
@@ -732,6 +734,27 @@ void TestMainForm::textsAreTranslated()
     QCOMPARE(ui.comboBox_preset_obtained->itemText(1), QStringLiteral("DNA LIST"));
     QCOMPARE(ui.label_preset_modifiedDate->toolTip(), QStringLiteral("TEST CI AJ TU "));
     QCOMPARE(ui.actionPresets_To_File->text(), QStringLiteral("PRESETS TO FILE"));
+}
+
+void TestMainForm::fitsAtApplicationFont()
+{
+    // With the application's own font every tab still fits the initial window size, and the
+    // direct address field shows a whole address.
+    const QFont previous = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("Arial"), 13));
+    QMainWindow window;
+    Ui_MainWindow ui;
+    ui.setupUi(&window);
+    window.show();
+    QCoreApplication::processEvents();
+    const QSize minimum = window.minimumSizeHint();
+    const QLineEdit *address = ui.lineEdit_MachineDirectIP;
+    const int addressWidth = address->fontMetrics().horizontalAdvance(address->text());
+    QApplication::setFont(previous);
+
+    QVERIFY2(minimum.width() <= 1097, qPrintable(QString::number(minimum.width())));
+    QVERIFY2(minimum.height() <= 753, qPrintable(QString::number(minimum.height())));
+    QVERIFY(address->minimumWidth() > addressWidth);
 }
 
 QTEST_MAIN(TestMainForm)

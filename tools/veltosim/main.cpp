@@ -53,6 +53,10 @@ int main(int argc, char *argv[])
             {QStringLiteral("mute"), QStringLiteral("Never answer.")},
             {QStringLiteral("split"), QStringLiteral("Write each answer in two parts.")},
             {QStringLiteral("merge"), QStringLiteral("Write answers two by two.")},
+            {QStringLiteral("announce"),
+             QStringLiteral("Announce the device once a second to 127.0.0.1:11000.")},
+            {QStringLiteral("short-announce"),
+             QStringLiteral("Announce in the 48-byte short form (implies --announce).")},
             {QStringLiteral("quiet"), QStringLiteral("Do not print the packets.")},
     };
     parser.addOptions(options);
@@ -80,6 +84,10 @@ int main(int argc, char *argv[])
         return 2;
     }
     if (!simulator.listen(address))
+        return 1;
+    const bool shortAnnounce = parser.isSet(QStringLiteral("short-announce"));
+    if ((shortAnnounce || parser.isSet(QStringLiteral("announce")))
+        && !simulator.startAnnouncing(shortAnnounce))
         return 1;
 
     QTextStream out(stdout);

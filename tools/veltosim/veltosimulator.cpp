@@ -92,8 +92,41 @@ bool VeltoSimulator::listen(const QHostAddress &address, quint16 port)
     return true;
 }
 
+bool VeltoSimulator::startAnnouncing(bool shortForm, quint16 targetPort)
+{
+    if (!server->isListening()) {
+        qWarning().noquote() << "velto-sim: announcing needs a listening address";
+        return false;
+    }
+    if (!announcing) {
+        announcing = new Announcer(address(), this);
+        connect(announcing, &Announcer::aboutToAnnounce, this, &VeltoSimulator::refreshAnnouncement);
+    }
+    announcing->setShortForm(shortForm);
+    announcing->setTarget(QHostAddress::LocalHost, targetPort);
+    announcing->setDevicePort(port());
+    return announcing->start();
+}
+
+void VeltoSimulator::stopAnnouncing()
+{
+    if (announcing)
+        announcing->stop();
+}
+
+void VeltoSimulator::refreshAnnouncement()
+{
+    announcing->setSerialText(QString::number(serial));
+    announcing->setStatus(statusWord(), error);
+    if (hasClient())
+        announcing->setMaster(client->peerAddress(), client->peerPort(), 1);
+    else
+        announcing->setMaster(QHostAddress(QHostAddress::AnyIPv4), 0, 0);
+}
+
 void VeltoSimulator::close()
 {
+    stopAnnouncing();
     dropClient();
     server->close();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "announcer.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -71,6 +73,13 @@ public:
     void setLivetimes(quint32 tubeSeconds, quint32 lampSeconds);
     void setLevels(quint8 rf, quint8 amp);
 
+    // Announces the device once a second from its listening address to 127.0.0.1:11000
+    // (another port only for tests), in the full form or the 48-byte short form, with the
+    // serial number of the configuration answer. Call after listen().
+    bool startAnnouncing(bool shortForm = false, quint16 targetPort = Announcer::defaultTargetPort);
+    void stopAnnouncing();
+    Announcer *announcer() const { return announcing; }
+
     // Fault switches.
     void setStandByAtPowerUp(bool on) { standByAtPowerUp = on; }
     void setWarmUpMilliseconds(int milliseconds) { warmUp = milliseconds; }
@@ -126,6 +135,7 @@ private:
     void flushTail();
     void record(Direction direction, const QByteArray &payload);
     void recordError(const QString &text);
+    void refreshAnnouncement();
 
     QTcpServer *server = nullptr;
     QTcpSocket *client = nullptr;
@@ -164,4 +174,5 @@ private:
     QByteArray tail;
     QByteArray held;
     int heldFrames = 0;
+    Announcer *announcing = nullptr;
 };
