@@ -363,11 +363,14 @@ void TestVelto::watchdogAfter150SilentTicksThenReconnect()
     QCOMPARE(rig.tickCount, lost + 300);
     QCOMPARE(rig.logLines().count(QStringLiteral("Try to connect")), 2);
 
-    // Answering again, the device is configured anew.
+    // Answering again, the device is configured anew, its LF included.
+    rig.velto.lfInUse = 20000;
     rig.simulator.setMuted(false);
     QVERIFY(QTest::qWaitFor([&] { return rig.velto.flagConnected; }));
     QVERIFY(rig.tickUntil(M_MACHINE_GET_STATUS, 100));
     QCOMPARE(rig.logLines().count(QStringLiteral("Connected")), 2);
+    QCOMPARE(rig.velto.lfInUse, 12774);
+    QCOMPARE(rig.simulator.lf(), 12774u);
 }
 
 void TestVelto::disconnectWhileConnecting()
