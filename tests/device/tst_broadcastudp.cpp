@@ -9,6 +9,8 @@ namespace {
 // Port of the listener in this test; 11000 itself is only bound, never sent to, so that
 // other test programs that listen there are not disturbed.
 constexpr quint16 testPort = 21107;
+// A port that this test holds exclusively, to see a bind fail.
+constexpr quint16 heldPort = 21109;
 
 const QByteArray kindTag = QByteArray::fromHex("22EF441A33E9F134549E78");
 
@@ -164,10 +166,10 @@ void TestBroadcastUdp::reportsFailedBind()
 {
     // A program that holds the port exclusively keeps the listener deaf; that is said.
     QUdpSocket exclusive;
-    QVERIFY(exclusive.bind(QHostAddress::Any, testPort + 1, QUdpSocket::DontShareAddress));
+    QVERIFY(exclusive.bind(QHostAddress::Any, heldPort, QUdpSocket::DontShareAddress));
     MessageCatcher catcher;
     BroadcastUDP listener;
-    QVERIFY(!listener.bindUDP(testPort + 1));
+    QVERIFY(!listener.bindUDP(heldPort));
     QVERIFY(catcher.contains(QStringLiteral("Couldn't bind the discovery port"), QtWarningMsg));
 }
 
