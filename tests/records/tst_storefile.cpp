@@ -10,9 +10,6 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
 
 QJsonObject sampleObject()
@@ -22,30 +19,6 @@ QJsonObject sampleObject()
                        {"presets", QJsonArray{record, QJsonObject{}}},
                        {"nested", QJsonObject{{"a", QJsonArray{"x", "y"}}}}};
 }
-
-// Lowers the largest file this process may write, so that a write fails part-way as on a
-// full disk; SIGXFSZ is ignored so the write reports the error instead of ending the test.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 QStringList asideFiles(const QString &folder)
 {
@@ -315,7 +288,8 @@ void TestStoreFile::writeErrorKeepsOldFile()
     MessageCatcher catcher;
     bool written = true;
     {
-        FileSizeLimit limit(1024);
+        WriteSizeCap cap(1024);
+        QVERIFY(cap.isActive());
         written = StoreFile::writeFile(path, large);
     }
     QVERIFY(!written);
