@@ -467,6 +467,8 @@ bool Velto::serveDisconnectRequest()
     if (!tcpConnected && machineState != M_IDLE) {
         connecting = false;
         connected = false;
+        // An attempt still under way would otherwise connect behind the machine's back.
+        closeLink();
         MSetState(M_IDLE);
         return true;
     }
