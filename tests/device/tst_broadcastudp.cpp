@@ -9,6 +9,8 @@ namespace {
 // Port of the listener in this test; 11000 itself is only bound, never sent to, so that
 // other test programs that listen there are not disturbed.
 constexpr quint16 testPort = 21107;
+// A port that this test holds exclusively, to see a bind fail.
+constexpr quint16 heldPort = 21109;
 
 const QByteArray kindTag = QByteArray::fromHex("22EF441A33E9F134549E78");
 
@@ -118,9 +120,11 @@ class TestBroadcastUdp : public QObject
 
 private slots:
     void bindsDiscoveryPort();
+    void reportsFailedBind();
     void decodesDatagram_data();
     void decodesDatagram();
     void readsEveryPendingDatagram();
+    void resetKeepsListening();
     void comparesBytes();
 
 private:
@@ -156,6 +160,17 @@ void TestBroadcastUdp::bindsDiscoveryPort()
     // Other programs may listen on the same port beside the application.
     BroadcastUDP second;
     QVERIFY(second.bindUDP());
+}
+
+void TestBroadcastUdp::reportsFailedBind()
+{
+    // A program that holds the port exclusively keeps the listener deaf; that is said.
+    QUdpSocket exclusive;
+    QVERIFY(exclusive.bind(QHostAddress::Any, heldPort, QUdpSocket::DontShareAddress));
+    MessageCatcher catcher;
+    BroadcastUDP listener;
+    QVERIFY(!listener.bindUDP(heldPort));
+    QVERIFY(catcher.contains(QStringLiteral("Couldn't bind the discovery port"), QtWarningMsg));
 }
 
 void TestBroadcastUdp::decodesDatagram_data()
@@ -328,6 +343,22 @@ void TestBroadcastUdp::readsEveryPendingDatagram()
                                : QStringLiteral("-"));
     }
     QCOMPARE(decoded, QStringList({"A-1@127.0.0.2/Velto", "-", "B-2@127.0.0.3/Velto3"}));
+}
+
+void TestBroadcastUdp::resetKeepsListening()
+{
+    BroadcastUDP listener;
+    QVERIFY(listener.bindUDP(testPort));
+    QVERIFY(sendFrom(QStringLiteral("127.0.0.2"), shortForm("BEFORE").bytes()));
+    QVERIFY(receive(listener));
+    listener.resetUDP();
+    auto *socket = listener.findChild<QUdpSocket *>();
+    QVERIFY(socket);
+    QCOMPARE(socket->localPort(), testPort);
+    QVERIFY(sendFrom(QStringLiteral("127.0.0.2"), shortForm("AFTER").bytes()));
+    QVERIFY(receive(listener));
+    QVERIFY(listener.isAnnouncement());
+    QCOMPARE(listener.getReceivedMachine().getSNText(), QStringLiteral("AFTER"));
 }
 
 void TestBroadcastUdp::comparesBytes()

@@ -9,7 +9,7 @@
 namespace {
 
 // The listener's port in this test; the announcer's default target is 11000.
-constexpr quint16 testPort = 21108;
+constexpr quint16 testPort = 21118;
 
 bool receive(BroadcastUDP &listener)
 {
