@@ -584,7 +584,7 @@ void Velto::parseFrame()
         rxBuffer[i] = (unsigned char)rxBytes.at(i + 1);
     rxPayloadLen = quint16(rxLen - 4);
     if (rxBuffer[0] != rxPayloadLen)
-        qDebug() << "error packet size" << rxPayloadLen << " : " << rxBuffer[0];
+        qDebug() << "error packet size" << rxPayloadLen << " : " << int(rxBuffer[0]);
     rxParsing = false;
     rxLen = 0;
     rxIndex = 1;
