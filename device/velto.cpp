@@ -179,11 +179,6 @@ void Velto::setNFFrequency(const float &lf)
 
 void Velto::MSetStateDelay(M_STATE s, int n)
 {
-    arm(s, n);
-}
-
-void Velto::arm(M_STATE s, int n)
-{
     pendingState = s;
     delayTicks = n;
 }
@@ -217,14 +212,14 @@ void Velto::MSetState(M_STATE s)
     switch (s) {
     case M_IDLE:
         WDStop();
-        arm(M_PING, 200);
+        MSetStateDelay(M_PING, 200);
         break;
     case M_PING:
         pingStart();
-        arm(M_PING_STARTED, 10);
+        MSetStateDelay(M_PING_STARTED, 10);
         break;
     case M_PING_STARTED:
-        arm(M_IDLE, 400);
+        MSetStateDelay(M_IDLE, 400);
         break;
     case M_MACHINE_CONNECT:
         trace();
@@ -233,40 +228,40 @@ void Velto::MSetState(M_STATE s)
         addToLog(QStringLiteral("Try to connect"));
         connectTCP();
         WDLinkReset();
-        arm(M_MACHINE_RECONNECT_DISCONNECT, 200);
+        MSetStateDelay(M_MACHINE_RECONNECT_DISCONNECT, 200);
         break;
     case M_MACHINE_CONNECTED:
         trace();
         WDLinkReset();
         eventConnecting = true;
         addToLog(QStringLiteral("Connecting"));
-        arm(M_MACHINE_GET_CONFIG, 5);
+        MSetStateDelay(M_MACHINE_GET_CONFIG, 5);
         break;
     case M_MACHINE_RECONNECT_DISCONNECT:
         trace();
         WDStop();
         addToLog(QStringLiteral("Lost connection disconnected"));
         closeLink();
-        arm(M_MACHINE_CONNECT, 300);
+        MSetStateDelay(M_MACHINE_CONNECT, 300);
         break;
     case M_MACHINE_GET_CONFIG:
         trace();
         WDLinkReset();
         eventConnected = true;
         SendPacketRequest(requestConfiguration);
-        arm(M_MACHINE_GET_RTC1, 3);
+        MSetStateDelay(M_MACHINE_GET_RTC1, 3);
         break;
     case M_MACHINE_GET_RTC1:
         trace();
         WDLinkReset();
         SendPacketRequest(requestClock);
-        arm(M_MACHINE_SET_RTC, 10);
+        MSetStateDelay(M_MACHINE_SET_RTC, 10);
         break;
     case M_MACHINE_SET_RTC:
         trace();
         WDLinkReset();
         SendPacketRTC();
-        arm(M_MACHINE_GET_RTC2, 10);
+        MSetStateDelay(M_MACHINE_GET_RTC2, 10);
         break;
     case M_MACHINE_GET_RTC2:
         trace();
@@ -274,24 +269,24 @@ void Velto::MSetState(M_STATE s)
         eventConnected = true;
         addToLog(QStringLiteral("Connected"));
         SendPacketRequest(requestClock);
-        arm(M_MACHINE_SET_LF, 10);
+        MSetStateDelay(M_MACHINE_SET_LF, 10);
         break;
     case M_MACHINE_GET_LIVETIME:
         if (firmwareVersion >= firstFirmwareWithLivetimes)
             SendPacketRequest(requestLivetimes);
-        arm(M_MACHINE_GET_STATUS, 3);
+        MSetStateDelay(M_MACHINE_GET_STATUS, 3);
         break;
     case M_MACHINE_SET_LF:
         trace();
         SendPacketTransLFOld(configurationLf);
         // What the device is tuned to now, so that the first item's LF is compared with it.
         lfInUse = int(configurationLf);
-        arm(M_MACHINE_SET_TRANS_TIME, 10);
+        MSetStateDelay(M_MACHINE_SET_TRANS_TIME, 10);
         break;
     case M_MACHINE_SET_TRANS_TIME:
         trace();
         SendPacketTransTime(configurationTransmitTime);
-        arm(M_MACHINE_GET_LIVETIME, 10);
+        MSetStateDelay(M_MACHINE_GET_LIVETIME, 10);
         break;
     case M_MACHINE_GET_STATUS:
         eventReady = true;
@@ -300,69 +295,69 @@ void Velto::MSetState(M_STATE s)
         SendPacketRequest(requestStatus);
         errorWord = 0;
         statusWord = 0;
-        arm(M_MACHINE_COMMAND_BRING_UP, 5);
+        MSetStateDelay(M_MACHINE_COMMAND_BRING_UP, 5);
         break;
     case M_MACHINE_WARMING:
         SendPacketRequest(requestStatus);
         if (statusWord & statusOsc)
-            arm(M_MACHINE_ON_AIR_STATUS, 10);
+            MSetStateDelay(M_MACHINE_ON_AIR_STATUS, 10);
         else
-            arm(M_MACHINE_WARMING2, 10);
+            MSetStateDelay(M_MACHINE_WARMING2, 10);
         break;
     case M_MACHINE_WARMING2:
         SendPacketRequest(requestUnused);
-        arm(M_MACHINE_WARMING, 5);
+        MSetStateDelay(M_MACHINE_WARMING, 5);
         break;
     case M_MACHINE_ON_AIR_PRESET_TIME:
         SendPacketCommand(commandStart);
-        arm(M_MACHINE_WARMING, 10);
+        MSetStateDelay(M_MACHINE_WARMING, 10);
         break;
     case M_MACHINE_ON_AIR_PRESET_LF:
         SendPacketTransLFOld((unsigned int)lfInUse);
         addToLog(QStringLiteral("Preset lf:") + QString::number(lfInUse));
-        arm(M_MACHINE_ON_AIR_STATUS, 2);
+        MSetStateDelay(M_MACHINE_ON_AIR_STATUS, 2);
         break;
     case M_MACHINE_ON_AIR_STATUS:
         eventOnAir = true;
         SendPacketRequest(requestStatus);
         if (statusWord & statusHv)
-            arm(M_MACHINE_ON_AIR_STATUS2, 10);
+            MSetStateDelay(M_MACHINE_ON_AIR_STATUS2, 10);
         else
-            arm(M_MACHINE_COMMAND_BRING_UP, 5);
+            MSetStateDelay(M_MACHINE_COMMAND_BRING_UP, 5);
         if (requestedLf != lfInUse) {
             lfInUse = requestedLf;
-            arm(M_MACHINE_ON_AIR_PRESET_LF, 5);
+            MSetStateDelay(M_MACHINE_ON_AIR_PRESET_LF, 5);
         }
         break;
     case M_MACHINE_ON_AIR_STATUS2:
         SendPacketRequest(requestUnused);
-        arm(M_MACHINE_ON_AIR_STATUS, 10);
+        MSetStateDelay(M_MACHINE_ON_AIR_STATUS, 10);
         break;
     case M_MACHINE_COMMAND_BRING_UP:
-        arm(M_MACHINE_GET_STATUS, 10);
+        MSetStateDelay(M_MACHINE_GET_STATUS, 10);
         if (statusWord & statusStandBy)
             SendPacketCommand(commandBringUp);
         if (startRequest) {
             startRequest = false;
-            arm(M_MACHINE_COMMAND_START_TRANSMIT, 2);
+            MSetStateDelay(M_MACHINE_COMMAND_START_TRANSMIT, 2);
         }
         break;
     case M_MACHINE_COMMAND_START_TRANSMIT:
         eventWarming = true;
         sendTransmitTime();
-        arm(M_MACHINE_ON_AIR_PRESET_TIME, 10);
+        MSetStateDelay(M_MACHINE_ON_AIR_PRESET_TIME, 10);
         break;
     case M_MACHINE_COMMAND_STOP_TRANSMIT:
         addToLog(QStringLiteral("Stop transmit"));
         SendPacketCommand(commandStop);
-        arm(M_MACHINE_GET_STATUS, 10);
+        MSetStateDelay(M_MACHINE_GET_STATUS, 10);
         break;
     case M_MACHINE_DISCONNECT:
         SendPacketCommand(commandStop);
         WDStop();
         connecting = false;
         connected = false;
-        arm(M_MACHINE_DISCONNECT2, 10);
+        MSetStateDelay(M_MACHINE_DISCONNECT2, 10);
         break;
     case M_MACHINE_DISCONNECT2:
         addToLog(QStringLiteral("Disconnected"));
@@ -370,7 +365,7 @@ void Velto::MSetState(M_STATE s)
         WDStop();
         connecting = false;
         connected = false;
-        arm(M_IDLE, 100);
+        MSetStateDelay(M_IDLE, 100);
         break;
     case M_MACHINE_DELAYLED_DISCONNECT:
         closeLink();
@@ -378,7 +373,7 @@ void Velto::MSetState(M_STATE s)
         pingOk = false;
         pingUpdated = false;
         WDStop();
-        arm(M_IDLE, 100);
+        MSetStateDelay(M_IDLE, 100);
         break;
     case M_PING_FINISH:
     case M_MACHINE_RECONNECT:
@@ -472,6 +467,8 @@ bool Velto::serveDisconnectRequest()
     if (!tcpConnected && machineState != M_IDLE) {
         connecting = false;
         connected = false;
+        // An attempt still under way would otherwise connect behind the machine's back.
+        closeLink();
         MSetState(M_IDLE);
         return true;
     }
@@ -496,7 +493,7 @@ void Velto::stepDelay()
         // Without a link the stop cannot reach the device; serving it would take the machine
         // into status polling of a dead link.
         if (tcpConnected) {
-            arm(M_MACHINE_COMMAND_STOP_TRANSMIT, 3);
+            MSetStateDelay(M_MACHINE_COMMAND_STOP_TRANSMIT, 3);
             stopArmed = true;
         } else {
             qDebug().noquote() << "Stop transmit dropped, no link to" << host;
@@ -587,7 +584,7 @@ void Velto::parseFrame()
         rxBuffer[i] = (unsigned char)rxBytes.at(i + 1);
     rxPayloadLen = quint16(rxLen - 4);
     if (rxBuffer[0] != rxPayloadLen)
-        qDebug() << "error packet size" << rxPayloadLen << " : " << rxBuffer[0];
+        qDebug() << "error packet size" << rxPayloadLen << " : " << int(rxBuffer[0]);
     rxParsing = false;
     rxLen = 0;
     rxIndex = 1;

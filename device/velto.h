@@ -152,7 +152,6 @@ protected:
     void stepDelay();
     void stepWatchdog();
     void connectNow();
-    void arm(M_STATE s, int n);
     void sendTransmitTime();
     void closeLink();
 

@@ -46,6 +46,7 @@ private slots:
     void stopAfterLostLinkIsDropped();
     void watchdogAfter150SilentTicksThenReconnect();
     void disconnectWhileConnecting();
+    void disconnectBeforeSocketConnects();
     void disconnectWhileConnected();
     void disconnectWhileIdle();
     void setTCPIPWhileConnecting();
@@ -393,6 +394,32 @@ void TestVelto::disconnectWhileConnecting()
     // The tick ended right there: the fresh delay was not counted down.
     QCOMPARE(rig.velto.delayTicks, 200);
     QCOMPARE(rig.velto.watchdogTicks, 0);
+}
+
+void TestVelto::disconnectBeforeSocketConnects()
+{
+    VeltoRig rig;
+    QVERIFY(rig.listen());
+    rig.velto.pingOk = true;
+    rig.velto.setConnect();
+    // Ticks with no event delivered in between: the attempt is still under way.
+    rig.velto.pollMState100ms();
+    QCOMPARE(rig.velto.machineState, int(M_MACHINE_CONNECT));
+    QVERIFY(rig.velto.socket->state() != QAbstractSocket::UnconnectedState);
+    rig.velto.setDisconnect();
+    rig.velto.pollMState100ms();
+    QCOMPARE(rig.velto.machineState, int(M_IDLE));
+    // The attempt is given up, so the socket cannot connect behind the machine's back and
+    // Connect works again.
+    QCOMPARE(rig.velto.socket->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(rig.ticks(5));
+    QVERIFY(!rig.velto.tcpConnected);
+    rig.velto.setConnect();
+    QVERIFY(rig.tick());
+    QCOMPARE(rig.velto.machineState, int(M_MACHINE_CONNECT));
+    QVERIFY(QTest::qWaitFor([&] { return rig.velto.flagConnected; }));
+    QVERIFY(rig.tick());
+    QCOMPARE(rig.velto.machineState, int(M_MACHINE_CONNECTED));
 }
 
 void TestVelto::disconnectWhileConnected()
