@@ -18,19 +18,13 @@ void Programs::initBase(const QString &folder)
 
 bool Programs::readBase()
 {
-    QJsonObject json;
-    // An undecodable file reads as an empty store; readFile has copied it aside by then.
-    if (!StoreFile::readFile(fileName, json))
-        return false;
-    readDB(json);
-    return true;
+    // An undecodable file reads as an empty store; it has been copied aside by then.
+    return StoreFile::readCollection(fileName, *this);
 }
 
 bool Programs::saveBase() const
 {
-    QJsonObject json;
-    write(json);
-    return StoreFile::writeFile(fileName, json);
+    return StoreFile::saveCollection(fileName, *this);
 }
 
 bool Programs::write(QJsonObject &json) const
