@@ -39,6 +39,8 @@ private slots:
     void stopWithoutLinkIsDropped();
     void stopAfterLostLinkIsDropped();
     void watchdogAfter150SilentTicksThenReconnect();
+    void socketNeverConnects();
+    void connectedNotificationOutsideConnectIsConsumed();
     void disconnectWhileConnecting();
     void disconnectBeforeSocketConnects();
     void disconnectWithoutLinkEndsTheTick();
@@ -418,6 +420,48 @@ void TestVelto::watchdogAfter150SilentTicksThenReconnect()
     QCOMPARE(rig.logLines().count(QStringLiteral("Connected")), 2);
     QCOMPARE(rig.velto.lfInUse, 12774);
     QCOMPARE(rig.simulator.lf(), 12774u);
+}
+
+void TestVelto::socketNeverConnects()
+{
+    // No event is delivered between these ticks, so the socket never reports connected.
+    ProbeVelto velto;
+    Logs logs;
+    velto.setLogs(&logs);
+    velto.setTCPIP(QStringLiteral("127.0.7.9"), 8888);
+    velto.pingOk = true;
+    velto.setConnect();
+    velto.pollMState100ms();
+    QCOMPARE(velto.machineState, int(M_MACHINE_CONNECT));
+
+    // The watchdog ends the attempt before the state's own 199 ticks.
+    for (int tick = 1; tick < 149; ++tick) {
+        velto.pollMState100ms();
+        QCOMPARE(velto.machineState, int(M_MACHINE_CONNECT));
+    }
+    velto.pollMState100ms();
+    QCOMPARE(velto.machineState, int(M_MACHINE_RECONNECT_DISCONNECT));
+    QCOMPARE(velto.socket->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(velto.connecting);
+    QCOMPARE(logs.items.first().getNameText(), QStringLiteral("Lost connection disconnected"));
+
+    // Armed in the watchdog step: the new attempt follows 300 ticks later.
+    for (int tick = 1; tick < 300; ++tick)
+        velto.pollMState100ms();
+    QCOMPARE(velto.machineState, int(M_MACHINE_RECONNECT_DISCONNECT));
+    velto.pollMState100ms();
+    QCOMPARE(velto.machineState, int(M_MACHINE_CONNECT));
+    QCOMPARE(logLines(logs).count(QStringLiteral("Try to connect")), 2);
+}
+
+void TestVelto::connectedNotificationOutsideConnectIsConsumed()
+{
+    ProbeVelto velto;
+    velto.flagConnected = true;
+    velto.pollMState100ms();
+    QVERIFY(!velto.flagConnected);
+    QCOMPARE(velto.machineState, int(M_IDLE));
+    QCOMPARE(velto.delayTicks, 199);
 }
 
 void TestVelto::disconnectWhileConnecting()
