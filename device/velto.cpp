@@ -490,13 +490,12 @@ void Velto::stepDelay()
 {
     bool stopArmed = false;
     if (std::exchange(stopRequest, false)) {
-        // Without a link the stop cannot reach the device; serving it would take the machine
-        // into status polling of a dead link.
-        if (tcpConnected) {
+        if (canServeStop()) {
             MSetStateDelay(M_MACHINE_COMMAND_STOP_TRANSMIT, 3);
             stopArmed = true;
         } else {
-            qDebug().noquote() << "Stop transmit dropped, no link to" << host;
+            qDebug().noquote() << "Stop transmit dropped, the link to" << host
+                               << "is down or being closed";
         }
     }
     if (!stopArmed && delayTicks == 1) {
@@ -505,6 +504,16 @@ void Velto::stepDelay()
     }
     if (delayTicks > 1)
         --delayTicks;
+}
+
+bool Velto::canServeStop() const
+{
+    // Without a link, or while it is being closed, the stop cannot reach the device, and
+    // serving it would take the machine into status polling of a dead link. A disconnect under
+    // way has sent the stop command already; serving it then would call the disconnect off.
+    if (!tcpConnected || socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    return machineState != M_MACHINE_DISCONNECT && machineState != M_MACHINE_DISCONNECT2;
 }
 
 void Velto::stepWatchdog()

@@ -153,6 +153,7 @@ protected:
     bool serveDisconnectRequest();
     void serveSocketEvents();
     void stepDelay();
+    bool canServeStop() const;
     void stepWatchdog();
     void connectNow();
     void sendTransmitTime();

@@ -38,6 +38,8 @@ private slots:
     void stopWhileConnected();
     void stopWithoutLinkIsDropped();
     void stopAfterLostLinkIsDropped();
+    void stopDuringDisconnectIsDropped_data();
+    void stopDuringDisconnectIsDropped();
     void watchdogAfter150SilentTicksThenReconnect();
     void socketNeverConnects();
     void connectedNotificationOutsideConnectIsConsumed();
@@ -389,6 +391,34 @@ void TestVelto::stopAfterLostLinkIsDropped()
     QVERIFY(!rig.logLines().contains(QStringLiteral("Stop transmit")));
     // The watchdog still ends the dead link and tries again.
     QVERIFY(rig.tickUntil(M_MACHINE_RECONNECT_DISCONNECT, 200));
+}
+
+void TestVelto::stopDuringDisconnectIsDropped_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("stop command sent") << int(M_MACHINE_DISCONNECT);
+    QTest::newRow("link closed") << int(M_MACHINE_DISCONNECT2);
+}
+
+void TestVelto::stopDuringDisconnectIsDropped()
+{
+    QFETCH(int, state);
+
+    VeltoRig rig;
+    QVERIFY(rig.listen());
+    QVERIFY(rig.bringToPolling());
+    rig.velto.setDisconnect();
+    QVERIFY(rig.tickUntil(M_STATE(state), 20));
+
+    // The disconnect goes through: the device already had its stop command.
+    rig.velto.setStopTransmit();
+    QVERIFY(rig.tick());
+    QVERIFY(rig.velto.pendingState != M_MACHINE_COMMAND_STOP_TRANSMIT);
+    QVERIFY(rig.tickUntil(M_IDLE, 200));
+    QVERIFY(!rig.velto.connected);
+    QVERIFY(!rig.logLines().contains(QStringLiteral("Stop transmit")));
+    QCOMPARE(rig.logLines().count(QStringLiteral("Disconnected")), 1);
+    QCOMPARE(rig.simulator.received(0x38, 3).size(), 1);
 }
 
 void TestVelto::watchdogAfter150SilentTicksThenReconnect()
