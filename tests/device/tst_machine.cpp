@@ -408,13 +408,21 @@ void TestMachine::byteSetters()
 {
     Machine machine;
     QByteArray bytes = QByteArray::fromHex("c0a80114ffffff00deadbeef0102");
-    QCOMPARE(machine.setIPBuf(bytes, 0), 4);
-    QCOMPARE(machine.setMaskBuf(bytes, 4), 8);
+    // The MAC bytes are stored plainly; the address setters raise the flags.
     QCOMPARE(machine.setMACBuf(bytes, 8), 14);
+    QCOMPARE(machine.getMACText(), QStringLiteral("de:ad:be:ef:01:02"));
+    QCOMPARE(flags(machine), QStringLiteral("-"));
+    QCOMPARE(machine.setIPBuf(bytes, 0), 4);
+    QCOMPARE(flags(machine), QStringLiteral("updated changed"));
+    machine.clearStatusUpdated();
+    machine.clearStatusChanged();
+    QCOMPARE(machine.setMaskBuf(bytes, 4), 8);
+    QCOMPARE(flags(machine), QStringLiteral("updated changed"));
+    machine.clearStatusChanged();
+    QCOMPARE(machine.setIPBuf(bytes, 0), 4);
+    QCOMPARE(flags(machine), QStringLiteral("updated"));
     QCOMPARE(machine.getIPText(), QStringLiteral("192.168.1.20"));
     QCOMPARE(machine.getMaskText(), QStringLiteral("255.255.255.0"));
-    QCOMPARE(machine.getMACText(), QStringLiteral("de:ad:be:ef:01:02"));
-    QCOMPARE(flags(machine), QStringLiteral("updated changed"));
 
     // An array too short for the field is not read past its end.
     machine.clearStatusUpdated();
