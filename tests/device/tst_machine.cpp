@@ -25,6 +25,30 @@ QString flags(const Machine &machine)
             .arg(machine.getStatusChanged() ? " changed" : "");
 }
 
+// An address text rule's table: the text set on a created record, the text read back and the
+// flags raised.
+void addAddressTextColumns()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("expectedFlags");
+}
+
+using TextSetter = void (Machine::*)(const QString &);
+using TextGetter = QString (Machine::*)() const;
+
+void checkAddressText(TextSetter setText, TextGetter getText)
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(QString, expectedFlags);
+
+    Machine machine = createdMachine();
+    (machine.*setText)(text);
+    QCOMPARE((machine.*getText)(), expected);
+    QCOMPARE(flags(machine), expectedFlags);
+}
+
 QString stampSecondsAgo(int seconds)
 {
     return QDateTime::currentDateTime().addSecs(-seconds).toString(StoreFile::machineStampFormat);
@@ -111,9 +135,7 @@ void TestMachine::createWritesStoredForm()
 
 void TestMachine::ipText_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("expected");
-    QTest::addColumn<QString>("expectedFlags");
+    addAddressTextColumns();
 
     const QString unchanged = QStringLiteral("169.254.88.88");
     QTest::newRow("three parts") << "10.0.0" << unchanged << "-";
@@ -137,14 +159,7 @@ void TestMachine::ipText_data()
 
 void TestMachine::ipText()
 {
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    QFETCH(QString, expectedFlags);
-
-    Machine machine = createdMachine();
-    machine.setIPText(text);
-    QCOMPARE(machine.getIPText(), expected);
-    QCOMPARE(flags(machine), expectedFlags);
+    checkAddressText(&Machine::setIPText, &Machine::getIPText);
 }
 
 void TestMachine::ipSettersTargetTheirField()
@@ -165,9 +180,7 @@ void TestMachine::ipSettersTargetTheirField()
 
 void TestMachine::macText_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("expected");
-    QTest::addColumn<QString>("expectedFlags");
+    addAddressTextColumns();
 
     const QString unchanged = QStringLiteral("12:34:56:78:90:11");
     QTest::newRow("single digits") << "1:2:3:4:5:6"
@@ -187,14 +200,7 @@ void TestMachine::macText_data()
 
 void TestMachine::macText()
 {
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    QFETCH(QString, expectedFlags);
-
-    Machine machine = createdMachine();
-    machine.setMACText(text);
-    QCOMPARE(machine.getMACText(), expected);
-    QCOMPARE(flags(machine), expectedFlags);
+    checkAddressText(&Machine::setMACText, &Machine::getMACText);
 }
 
 using MachineSetter = std::function<void(Machine &)>;
@@ -402,6 +408,13 @@ void TestMachine::statusLadder()
     QVERIFY(machine.testResponsive());
     machine.setLastConnectedText(QStringLiteral("32.13.2026 25:61:61"));
     QVERIFY(machine.testResponsive());
+
+    // The same through the stored record.
+    Machine stored;
+    stored.read(QJsonObject{{"LastConnected", stampSecondsAgo(40)}});
+    QCOMPARE(stored.getStatusText(), QStringLiteral("Unresponsive"));
+    stored.read(QJsonObject{{"LastConnected", "not a stamp"}});
+    QCOMPARE(stored.getStatusText(), QStringLiteral("Occupied"));
 }
 
 void TestMachine::byteSetters()
