@@ -4,7 +4,7 @@
 
 namespace {
 
-struct ItemSpec
+struct ItemValues
 {
     const char *lf;
     int minutes;
@@ -42,7 +42,7 @@ private slots:
     void initEndsRunWithoutTellingDevice();
 
 private:
-    void load(const QList<ItemSpec> &specs);
+    void load(const QList<ItemValues> &itemValues);
     void goOnAir();
     void ticks(int n);
 
@@ -67,13 +67,13 @@ void TestSequencer::cleanup()
     delete clock;
 }
 
-void TestSequencer::load(const QList<ItemSpec> &specs)
+void TestSequencer::load(const QList<ItemValues> &itemValues)
 {
-    sequencer->reinitItems(int(specs.size()));
-    for (int i = 0; i < specs.size(); ++i) {
+    sequencer->reinitItems(int(itemValues.size()));
+    for (int i = 0; i < itemValues.size(); ++i) {
         sequencer->items[i].setNameText(QStringLiteral("item %1").arg(i));
-        sequencer->items[i].setVariableText(QString::fromLatin1(specs[i].lf));
-        sequencer->items[i].setWorkTimeInt(specs[i].minutes);
+        sequencer->items[i].setVariableText(QString::fromLatin1(itemValues[i].lf));
+        sequencer->items[i].setWorkTimeInt(itemValues[i].minutes);
     }
 }
 
