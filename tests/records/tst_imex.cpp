@@ -31,6 +31,7 @@ private slots:
     void unopenableFile();
     void exportWritesVisiblePresets();
     void exportRoundTrip();
+    void exportedCommaShiftsColumns();
     void exportFailures();
     void listerLogsFirstTwoColumns();
 
@@ -432,6 +433,30 @@ void TestImex::exportRoundTrip()
     QCOMPARE(target.items.at(0).getForMachineInt(), 1);
 }
 
+void TestImex::exportedCommaShiftsColumns()
+{
+    Presets source;
+    addPreset(source, QStringLiteral("Alpha"), 1);
+    source.items[0].setNotesText(QStringLiteral("one, two"));
+    source.items[0].setObtainedInt(2);
+    const QString path = home->path() + QStringLiteral("/comma.csv");
+    imex file;
+    file.setFileName(path);
+    QVERIFY(file.exportPresets(source));
+    QCOMPARE(readFileBytes(path).split('\n').at(2).count(','), 10);
+
+    Presets target;
+    addPreset(target, QStringLiteral("Alpha"), 1);
+    QVERIFY(file.importPresets(target));
+    const Preset &alpha = presetAt(target, 0);
+    QCOMPARE(alpha.getNotesText(), QStringLiteral("one"));
+    // " two" lands in the created column, the created stamp in the modified one, and so on.
+    QCOMPARE(alpha.getCreatedText(), QString());
+    QCOMPARE(alpha.getModifiedText(), QStringLiteral("01.01.2020 08:00"));
+    QCOMPARE(alpha.getSignedAutorText(), QStringLiteral("W2 W3"));
+    QCOMPARE(alpha.getObtainedInt(), 0);
+}
+
 void TestImex::exportFailures()
 {
     Presets store;
@@ -439,7 +464,11 @@ void TestImex::exportFailures()
         addPreset(store, QStringLiteral("Preset %1").arg(index), 1);
     imex writer;
     writer.setFileName(home->path() + QStringLiteral("/no/such/folder/x.csv"));
-    QVERIFY(!writer.exportPresets(store));
+    {
+        MessageCatcher catcher;
+        QVERIFY(!writer.exportPresets(store));
+        QCOMPARE(catcher.count(QStringLiteral("x.csv")), 1);
+    }
     writer.setFileName(QString());
     QVERIFY(!writer.exportPresets(store));
 
