@@ -220,6 +220,13 @@ void TestBroadcastUdp::decodesDatagram_data()
                                               "socket 0 status 0x0 error 0x0"
                                            << QString();
     }
+    // Nor does the boot-loader flag change: the full form is then read as a boot loader's.
+    QTest::newRow("unknown type text after a boot loader")
+            << QByteArrayList{fullForm("BootVelto3").bytes()} << fullForm("Velto9", 1, 0x5).bytes()
+            << localhost << true
+            << "lto9 127.0.0.2 255.0.0.0 02:00:00:a0:b0:c0 8888 7 boot busy master 0.0.0.0:0 "
+               "socket 0 status 0x0 error 0x0"
+            << QString();
     {
         Announcement longSerial = fullForm("Velto2S", 0);
         longSerial.serial = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678";

@@ -312,7 +312,11 @@ void TestMachines::setMachineNewRecord()
     QCOMPARE(registry.count, 0);
 
     registry.create(slotCount);
-    registry.setMachine(true, announcement("123", "10.0.0.5"));
+    Machine received = announcement("123", "10.0.0.5");
+    received.setStatusConnected(true);
+    registry.setMachine(true, received);
+    QVERIFY(registry.getStatusConnected());
+    QVERIFY(!registry.getStatusBootloader());
     QCOMPARE(registry.getSNText(), QStringLiteral("123"));
     QCOMPARE(registry.getNameText(), QStringLiteral("123"));
     QCOMPARE(registry.getIPText(), QStringLiteral("10.0.0.5"));
@@ -347,7 +351,11 @@ void TestMachines::setMachineKnownRecord()
     QCOMPARE(registry.findItem("123", 0), 1);
     QVERIFY(registry.getStatusChanged());
 
-    registry.setMachine(false, announcement("123", "10.0.0.5"));
+    Machine received = announcement("123", "10.0.0.5");
+    received.setStatusBootloader(true);
+    registry.setMachine(false, received);
+    QVERIFY(registry.getStatusBootloader());
+    QVERIFY(!registry.getStatusConnected());
     QCOMPARE(registry.getIPText(), QStringLiteral("10.0.0.5"));
     QCOMPARE(registry.getNameText(), QStringLiteral("Bench"));
     QCOMPARE(registry.getSelectedIPText(), QStringLiteral("192.168.7.7"));
