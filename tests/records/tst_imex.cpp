@@ -70,6 +70,14 @@ QByteArray exchangeFile(const QByteArrayList &records)
     return content;
 }
 
+// Both layouts are read alike whatever the line ends.
+void addLineEndRows()
+{
+    QTest::addColumn<bool>("crlf");
+    QTest::newRow("LF") << false;
+    QTest::newRow("CRLF") << true;
+}
+
 const Preset &presetAt(const Presets &store, int index)
 {
     return store.items.at(index);
@@ -95,9 +103,7 @@ QString TestImex::writeCsv(const QByteArray &content, bool crlf)
 
 void TestImex::exchangeUpdatesHeldPresets_data()
 {
-    QTest::addColumn<bool>("crlf");
-    QTest::newRow("LF") << false;
-    QTest::newRow("CRLF") << true;
+    addLineEndRows();
 }
 
 void TestImex::exchangeUpdatesHeldPresets()
@@ -223,9 +229,7 @@ void TestImex::exchangeShortLinesAreSkipped()
 
 void TestImex::listFormAddsAndUpdates_data()
 {
-    QTest::addColumn<bool>("crlf");
-    QTest::newRow("LF") << false;
-    QTest::newRow("CRLF") << true;
+    addLineEndRows();
 }
 
 void TestImex::listFormAddsAndUpdates()
