@@ -84,6 +84,14 @@ bool Link::connectTCP()
 
 void Link::disconnectTCP()
 {
+    // An attempt still under way would only close once it ends, and until then keep the
+    // socket from connecting again, or to a new address. Nothing can be waiting to be sent:
+    // frames are only written to a connected socket.
+    const QAbstractSocket::SocketState state = socket->state();
+    if (state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState) {
+        socket->abort();
+        return;
+    }
     socket->disconnectFromHost();
 }
 
