@@ -134,6 +134,7 @@ void TestLog::setterOfCurrentLine()
     logs.setCreated();
     const QDateTime stamped = QDateTime::fromString(logs.getCreatedText(),
                                                     StoreFile::logStampFormat);
+    QVERIFY(stamped.isValid());
     QVERIFY(qAbs(stamped.msecsTo(QDateTime::currentDateTime())) < 60000);
     QCOMPARE(lineText(logs, 0), QStringLiteral("line 1"));
 }
