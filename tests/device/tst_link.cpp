@@ -156,6 +156,7 @@ void TestLink::payloadLimit()
     link.TxBufferWrite8(0x03);
     QCOMPARE(int(link.txLen), Link::txBufferSize - 2);
     QVERIFY(messages.contains("refused", QtWarningMsg));
+    QCOMPARE(messages.count("refused"), 1);
     const QByteArray previous = link.txFrame;
     QVERIFY(!link.TransmitTxBuffer());
     QCOMPARE(link.txFrame, previous);
