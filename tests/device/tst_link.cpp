@@ -86,13 +86,11 @@ void TestLink::frames_data()
     QTest::newRow("status request") << hex("31 01") << hex("00 02 31 01 84 79");
     QTest::newRow("transmit time 100 s") << hex("08 64 00") << hex("00 03 08 64 00 71 53");
     QTest::newRow("empty payload") << QByteArray() << hex("00 00 E1 F0");
-    QTest::newRow("zero bytes inside") << hex("00 00") << (hex("00 02 00 00") + [] {
-        QByteArray crc(2, 0);
-        const unsigned short value = Link::crc16(hex("02 00 00"));
-        crc[0] = char(value >> 8);
-        crc[1] = char(value & 0xFF);
-        return crc;
-    }());
+    QTest::newRow("zero bytes inside") << hex("00 00") << hex("00 02 00 00 A2 FC");
+    QTest::newRow("five-byte packet") << hex("01 02 03 04 05") << hex("00 05 01 02 03 04 05 CF 19");
+    QTest::newRow("longest payload")
+            << QByteArray(Link::maxPayload, 0x5A)
+            << hex("00 FC") + QByteArray(Link::maxPayload, 0x5A) + hex("80 9D");
 }
 
 void TestLink::frames()
