@@ -490,13 +490,12 @@ void Velto::stepDelay()
 {
     bool stopArmed = false;
     if (std::exchange(stopRequest, false)) {
-        // Without a link the stop cannot reach the device; serving it would take the machine
-        // into status polling of a dead link.
-        if (tcpConnected) {
+        if (canServeStop()) {
             MSetStateDelay(M_MACHINE_COMMAND_STOP_TRANSMIT, 3);
             stopArmed = true;
         } else {
-            qDebug().noquote() << "Stop transmit dropped, no link to" << host;
+            qDebug().noquote() << "Stop transmit dropped, the link to" << host
+                               << "is down or being closed";
         }
     }
     if (!stopArmed && delayTicks == 1) {
@@ -505,6 +504,16 @@ void Velto::stepDelay()
     }
     if (delayTicks > 1)
         --delayTicks;
+}
+
+bool Velto::canServeStop() const
+{
+    // Without a link, or while it is being closed, the stop cannot reach the device, and
+    // serving it would take the machine into status polling of a dead link. A disconnect under
+    // way has sent the stop command already; serving it then would call the disconnect off.
+    if (!tcpConnected || socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    return machineState != M_MACHINE_DISCONNECT && machineState != M_MACHINE_DISCONNECT2;
 }
 
 void Velto::stepWatchdog()
@@ -772,59 +781,4 @@ void Velto::print_bin32(unsigned int v)
         if (v & (1u << bit))
             out << QString::asprintf("%02i", bit + 1);
     }
-}
-
-bool Velto::testFlagStatusLostConnection()
-{
-    return std::exchange(eventLostConnection, false);
-}
-
-bool Velto::testFlagSatusTryConnect()
-{
-    return std::exchange(eventTryConnect, false);
-}
-
-bool Velto::testFlagSatusConnecting()
-{
-    return std::exchange(eventConnecting, false);
-}
-
-bool Velto::testFlagSatusConnected()
-{
-    return std::exchange(eventConnected, false);
-}
-
-bool Velto::testFlagSatusReady()
-{
-    return std::exchange(eventReady, false);
-}
-
-bool Velto::testFlagSatusWarming()
-{
-    return std::exchange(eventWarming, false);
-}
-
-bool Velto::testFlagSatusTuning()
-{
-    return std::exchange(eventTuning, false);
-}
-
-bool Velto::testFlagSatusOnAir()
-{
-    return std::exchange(eventOnAir, false);
-}
-
-bool Velto::testFlagSatusCooling()
-{
-    return std::exchange(eventCooling, false);
-}
-
-bool Velto::testFlagSatusError()
-{
-    return std::exchange(eventError, false);
-}
-
-bool Velto::testFlagStatusDisconnected()
-{
-    return std::exchange(eventLinkDisconnected, false);
 }

@@ -3,7 +3,9 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonValue>
 #include <QSaveFile>
@@ -16,6 +18,20 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString asideCopyOf(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    const QDir folder = info.dir();
+    const QStringList copies = folder.entryList({info.fileName() + QStringLiteral(".unreadable-*")},
+                                                QDir::Files, QDir::Name);
+    for (const QString &copy : copies) {
+        const QString copyPath = folder.filePath(copy);
+        if (readAll(copyPath) == bytes)
+            return copyPath;
+    }
+    return {};
 }
 
 } // namespace
@@ -100,11 +116,12 @@ QString keepAsideIfUnreadable(const QString &path, const QByteArray &bytes)
     decode(bytes, &isMap);
     if (isMap)
         return {};
+    // The same bytes are kept once: the save after a read finds the read's copy.
+    const QString existing = asideCopyOf(path, bytes);
+    if (!existing.isEmpty())
+        return existing;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     const QString aside = path + QStringLiteral(".unreadable-") + stamp;
-    // A read and the save that follows it within the same second find their copy made.
-    if (QFile::exists(aside) && readAll(aside) == bytes)
-        return aside;
     if (QFile::exists(aside) || !QFile::copy(path, aside)) {
         qWarning().noquote() << "Unreadable data file" << path << "could not be kept aside as"
                              << aside;
