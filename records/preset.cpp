@@ -132,9 +132,9 @@ int Preset::getWorkTimeInt() const
 
 void Preset::setWorkTimeText(const QString &text)
 {
-    int minutes = 0;
-    if (StoreFile::parseInt(text, minutes))
-        change(workTime, StoreFile::workTimeFromMinutes(minutes));
+    QTime time = workTime;
+    StoreFile::parseWorkTime(text, time);
+    change(workTime, time);
 }
 
 void Preset::setVariableText(const QString &text)

@@ -258,9 +258,7 @@ bool readWorkTime(const QJsonObject &json, const QString &key, QTime &field)
     QString text;
     if (!readString(json, key, text))
         return false;
-    int minutes = 0;
-    if (parseInt(text, minutes))
-        field = workTimeFromMinutes(minutes);
+    parseWorkTime(text, field);
     return true;
 }
 
@@ -295,6 +293,15 @@ QTime workTimeFromMinutes(int minutes)
 QString workTimeText(const QTime &time)
 {
     return intText(workTimeMinutes(time));
+}
+
+bool parseWorkTime(const QString &text, QTime &time)
+{
+    int minutes = 0;
+    if (!parseInt(text, minutes))
+        return false;
+    time = workTimeFromMinutes(minutes);
+    return true;
 }
 
 QString recordTypeWord(int code)

@@ -93,6 +93,8 @@ bool parseInt(const QString &text, int &value);
 int workTimeMinutes(const QTime &time);
 QTime workTimeFromMinutes(int minutes);
 QString workTimeText(const QTime &time);
+// A text that parses as a number sets the time from its minutes; any other text changes nothing.
+bool parseWorkTime(const QString &text, QTime &time);
 
 // Code tables. Words are compared case-sensitively.
 QString recordTypeWord(int code);                          // "" for a code without a word
