@@ -99,7 +99,9 @@ void Preset::setCreatedText(const QString &text)
 
 void Preset::setCreated()
 {
-    change(created, StoreFile::stampText(QDateTime::currentDateTime()));
+    // The current time is a new value even within the minute that the text shows.
+    created = StoreFile::stampText(QDateTime::currentDateTime());
+    dataChanged = true;
 }
 
 void Preset::setModifiedText(const QString &text)
@@ -109,7 +111,8 @@ void Preset::setModifiedText(const QString &text)
 
 void Preset::setModified()
 {
-    change(modified, StoreFile::stampText(QDateTime::currentDateTime()));
+    modified = StoreFile::stampText(QDateTime::currentDateTime());
+    dataChanged = true;
 }
 
 void Preset::setNotesText(const QString &text)

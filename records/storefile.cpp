@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonValue>
 #include <QSaveFile>
 
@@ -210,6 +211,23 @@ QDateTime parseStamp(const QString &text, const QString &format)
     return stamp;
 }
 
+// Whether the local clock changes between noon of the day before and noon of the day after,
+// the only days on which a local time can be one that the clock skips. Asking the local clock
+// is what a large store must not do per stamp, so the answer is kept per day (GUI thread only).
+bool nearClockChange(const QDate &date)
+{
+    static QHash<qint64, bool> known;
+    const qint64 day = date.toJulianDay();
+    const auto found = known.constFind(day);
+    if (found != known.constEnd())
+        return *found;
+    const QTime noon(12, 0);
+    const bool change = QDateTime(date.addDays(-1), noon).offsetFromUtc()
+            != QDateTime(date.addDays(1), noon).offsetFromUtc();
+    known.insert(day, change);
+    return change;
+}
+
 } // namespace
 
 QString stampTextFromText(const QString &text, const QString &format)
@@ -217,10 +235,11 @@ QString stampTextFromText(const QString &text, const QString &format)
     if (text.isEmpty())
         return {};
     // A text in the fixed stored form is its own stored form, and no local clock needs asking;
-    // that is what makes a stamp kept as text cheap to read.
+    // that is what makes a stamp kept as text cheap to read. Near a clock change the general
+    // parser decides, so a time that the clock skips becomes unset as it would in a QDateTime.
     QDate date;
     QTime time;
-    if (fixedStampParts(text, format, date, time))
+    if (fixedStampParts(text, format, date, time) && !nearClockChange(date))
         return text;
     return stampText(QDateTime::fromString(text, format), format);
 }
