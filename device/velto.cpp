@@ -241,7 +241,7 @@ void Velto::MSetState(M_STATE s)
         trace();
         WDStop();
         addToLog(QStringLiteral("Lost connection disconnected"));
-        closeLink();
+        disconnectTCP();
         MSetStateDelay(M_MACHINE_CONNECT, 300);
         break;
     case M_MACHINE_GET_CONFIG:
@@ -361,14 +361,14 @@ void Velto::MSetState(M_STATE s)
         break;
     case M_MACHINE_DISCONNECT2:
         addToLog(QStringLiteral("Disconnected"));
-        closeLink();
+        disconnectTCP();
         WDStop();
         connecting = false;
         connected = false;
         MSetStateDelay(M_IDLE, 100);
         break;
     case M_MACHINE_DELAYLED_DISCONNECT:
-        closeLink();
+        disconnectTCP();
         connected = false;
         pingOk = false;
         pingUpdated = false;
@@ -381,16 +381,6 @@ void Velto::MSetState(M_STATE s)
         // No transition leads here.
         break;
     }
-}
-
-void Velto::closeLink()
-{
-    disconnectTCP();
-    // A socket still trying to connect would only close once the attempt ends, and until
-    // then refuse the next connection, to the old address.
-    if (socket->state() == QAbstractSocket::HostLookupState
-        || socket->state() == QAbstractSocket::ConnectingState)
-        socket->abort();
 }
 
 void Velto::sendTransmitTime()
@@ -468,7 +458,7 @@ bool Velto::serveDisconnectRequest()
         connecting = false;
         connected = false;
         // An attempt still under way would otherwise connect behind the machine's back.
-        closeLink();
+        disconnectTCP();
         MSetState(M_IDLE);
         return true;
     }

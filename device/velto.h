@@ -157,7 +157,6 @@ protected:
     void stepWatchdog();
     void connectNow();
     void sendTransmitTime();
-    void closeLink();
 
     Logs *deviceLog = nullptr;
     int watchdogTicks = 0;

@@ -1,3 +1,4 @@
+#include "fakeping.h"
 #include "veltorig.h"
 
 #include <QTemporaryDir>
@@ -51,9 +52,8 @@ void TestDeviceSession::twoItemRun()
 {
     QFETCH(bool, awkward);
 
-    QTemporaryDir directory;
-    const QString fakePing = writeLoopbackPing(directory);
-    QVERIFY(!fakePing.isEmpty());
+    const FakePing fakePing({{"127.*", "", "", 0}});
+    QVERIFY(fakePing.isValid());
 
     VeltoSimulator simulator;
     simulator.setSerialNumber(3141592653u);
@@ -65,7 +65,7 @@ void TestDeviceSession::twoItemRun()
     Logs logs;
     ProbeVelto velto;
     velto.setLogs(&logs);
-    velto.setPingProgram(fakePing);
+    velto.setPingProgram(fakePing.program());
     velto.setTCPIP(QStringLiteral("127.0.8.2"), 8888);
     velto.setAutoConnect(true);
 

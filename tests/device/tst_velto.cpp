@@ -1,3 +1,4 @@
+#include "fakeping.h"
 #include "testsupport.h"
 #include "veltorig.h"
 
@@ -657,13 +658,12 @@ void TestVelto::setTCPIPSameAddressChangesNothing()
 
 void TestVelto::goodPingWithAutoConnectConnectsOnce()
 {
-    QTemporaryDir directory;
-    const QString fakePing = writeLoopbackPing(directory);
-    QVERIFY(!fakePing.isEmpty());
+    const FakePing fakePing({{"127.*", "", "", 0}});
+    QVERIFY(fakePing.isValid());
 
     VeltoRig rig;
     QVERIFY(rig.listen());
-    rig.velto.setPingProgram(fakePing);
+    rig.velto.setPingProgram(fakePing.program());
     rig.velto.setAutoConnect(true);
     QVERIFY(rig.tickUntil(M_PING, 300));
     QCOMPARE(rig.tickCount, 200);

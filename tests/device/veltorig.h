@@ -51,19 +51,6 @@ inline QStringList logLines(const Logs &logs)
     return lines;
 }
 
-// Writes a stand-in for the ping program into directory: loopback addresses answer, every
-// other address is unreachable. Returns its path, or an empty text when it could not be made.
-inline QString writeLoopbackPing(const QTemporaryDir &directory)
-{
-    const QString path = directory.filePath(QStringLiteral("ping"));
-    const bool written = writeFileBytes(path,
-                                        "#!/bin/sh\nfor a; do last=$a; done\n"
-                                        "case \"$last\" in 127.*) exit 0;; esac\nexit 1\n");
-    if (!written || !QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner))
-        return {};
-    return path;
-}
-
 // A sequencer clock that only moves when a test moves it.
 class DrivenClock : public SequencerClock
 {
