@@ -88,10 +88,8 @@ private slots:
     void createItem();
     void eraseItem_data();
     void eraseItem();
-    void moveUp_data();
-    void moveUp();
-    void moveDown_data();
-    void moveDown();
+    void move_data();
+    void move();
     void noCurrentRecord();
     void writeFilteredWritesAll();
     void readNonArray_data();
@@ -288,64 +286,46 @@ void TestDataBase::eraseItem()
     QCOMPARE(base.names(), remaining);
 }
 
-void TestDataBase::moveUp_data()
+void TestDataBase::move_data()
 {
+    QTest::addColumn<bool>("up");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<int>("row");
     QTest::addColumn<bool>("moved");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("row 0") << QString() << 0 << false << threeNames;
-    QTest::newRow("row count") << QString() << 3 << false << threeNames;
-    QTest::newRow("row 1") << QString() << 1 << true << QStringList({"Beta", "Alpha", "Alfa"});
-    QTest::newRow("row 2") << QString() << 2 << true << QStringList({"Alpha", "Alfa", "Beta"});
-    QTest::newRow("row -1 selects first") << QString() << -1 << false << threeNames;
+    const QStringList betaFirst = {"Beta", "Alpha", "Alfa"};
+    const QStringList betaLast = {"Alpha", "Alfa", "Beta"};
+    QTest::newRow("up, row 0") << true << QString() << 0 << false << threeNames;
+    QTest::newRow("up, row count") << true << QString() << 3 << false << threeNames;
+    QTest::newRow("up, row 1") << true << QString() << 1 << true << betaFirst;
+    QTest::newRow("up, row 2") << true << QString() << 2 << true << betaLast;
+    QTest::newRow("up, row -1 selects first") << true << QString() << -1 << false << threeNames;
     // Under "al" row 1 is Alfa at index 2; it swaps with the hidden Beta before it.
-    QTest::newRow("hidden neighbour")
-            << "al" << 1 << true << QStringList({"Alpha", "Alfa", "Beta"});
-    QTest::newRow("filter, past visible") << "al" << 2 << false << threeNames;
+    QTest::newRow("up, hidden neighbour") << true << "al" << 1 << true << betaLast;
+    QTest::newRow("up, filter, past visible") << true << "al" << 2 << false << threeNames;
+    QTest::newRow("down, row 0") << false << QString() << 0 << true << betaFirst;
+    QTest::newRow("down, row 1") << false << QString() << 1 << true << betaLast;
+    QTest::newRow("down, last row") << false << QString() << 2 << false << threeNames;
+    QTest::newRow("down, row count") << false << QString() << 3 << false << threeNames;
+    QTest::newRow("down, row -1") << false << QString() << -1 << false << threeNames;
+    QTest::newRow("down, row past count") << false << QString() << 4 << false << threeNames;
+    // Under "al" row 0 is Alpha; it swaps with the hidden Beta after it.
+    QTest::newRow("down, hidden neighbour") << false << "al" << 0 << true << betaFirst;
+    QTest::newRow("down, filter, last visible") << false << "al" << 1 << false << threeNames;
 }
 
-void TestDataBase::moveUp()
+void TestDataBase::move()
 {
+    QFETCH(bool, up);
     QFETCH(QString, filter);
     QFETCH(int, row);
     QFETCH(bool, moved);
     QFETCH(QStringList, order);
     Items base(threeNames);
     base.setFilterText(filter);
-    QCOMPARE(base.moveUpItem(row), moved);
+    QCOMPARE(up ? base.moveUpItem(row) : base.moveDownItem(row), moved);
     QCOMPARE(base.names(), order);
     QCOMPARE(base.count, 3);
-}
-
-void TestDataBase::moveDown_data()
-{
-    QTest::addColumn<QString>("filter");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<bool>("moved");
-    QTest::addColumn<QStringList>("order");
-    QTest::newRow("row 0") << QString() << 0 << true << QStringList({"Beta", "Alpha", "Alfa"});
-    QTest::newRow("row 1") << QString() << 1 << true << QStringList({"Alpha", "Alfa", "Beta"});
-    QTest::newRow("last row") << QString() << 2 << false << threeNames;
-    QTest::newRow("row count") << QString() << 3 << false << threeNames;
-    QTest::newRow("row -1") << QString() << -1 << false << threeNames;
-    // Row 4 is past count and selects the first record, which then moves down.
-    QTest::newRow("row past count") << QString() << 4 << false << threeNames;
-    QTest::newRow("hidden neighbour")
-            << "al" << 0 << true << QStringList({"Beta", "Alpha", "Alfa"});
-    QTest::newRow("filter, last visible") << "al" << 1 << false << threeNames;
-}
-
-void TestDataBase::moveDown()
-{
-    QFETCH(QString, filter);
-    QFETCH(int, row);
-    QFETCH(bool, moved);
-    QFETCH(QStringList, order);
-    Items base(threeNames);
-    base.setFilterText(filter);
-    QCOMPARE(base.moveDownItem(row), moved);
-    QCOMPARE(base.names(), order);
 }
 
 void TestDataBase::noCurrentRecord()
