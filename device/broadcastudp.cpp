@@ -174,7 +174,9 @@ bool BroadcastUDP::pharseUDP()
     // q is the serial's terminating zero, or the byte after a serial of full length.
     const int serialLength = q - serialStart;
     const bool shortForm = lastSize == shortFormSize;
-    const int neededSize = serialLength == serialMaxLength ? q : q + 1;
+    // The short form has a fixed size, and a serial that fills it up needs no zero after it.
+    const bool serialEnds = serialLength == serialMaxLength || shortForm;
+    const int neededSize = serialEnds ? q : q + 1;
     if (lastSize < neededSize) {
         qDebug().noquote() << "Truncated announcement dropped:" << lastSize
                            << "bytes end inside the serial number";

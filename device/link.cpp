@@ -84,6 +84,14 @@ bool Link::connectTCP()
 
 void Link::disconnectTCP()
 {
+    // An attempt still under way would only close once it ends, and until then keep the
+    // socket from connecting again, or to a new address. Nothing can be waiting to be sent:
+    // frames are only written to a connected socket.
+    const QAbstractSocket::SocketState state = socket->state();
+    if (state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState) {
+        socket->abort();
+        return;
+    }
     socket->disconnectFromHost();
 }
 
@@ -144,8 +152,11 @@ bool Link::txFits(int size)
     // Room is kept for the two CRC bytes that TransmitTxBuffer adds.
     if (txLen + size + 2 <= txBufferSize)
         return true;
-    qWarning() << "Link" << host << ": payload longer than" << maxPayload
-               << "bytes refused, the frame will not be sent";
+    // One warning per frame; the later fields of the same frame are refused silently.
+    if (!txOverflow) {
+        qWarning() << "Link" << host << ": payload longer than" << maxPayload
+                   << "bytes refused, the frame will not be sent";
+    }
     txOverflow = true;
     return false;
 }
@@ -189,7 +200,11 @@ bool Link::TransmitTxBuffer()
         qWarning() << "Link" << host << ": not connected, frame not sent";
         return false;
     }
-    return socket->write(frame) == frame.size();
+    if (socket->write(frame) != frame.size()) {
+        qWarning() << "Link" << host << ": the socket did not take the whole frame";
+        return false;
+    }
+    return true;
 }
 
 void Link::writeSocketTCP()

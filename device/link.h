@@ -44,6 +44,8 @@ public:
     ~Link() override;
 
     bool connectTCP();
+    // Closes the connection after the pending data is written; an attempt that has not
+    // connected yet is given up at once, without a disconnected notification.
     void disconnectTCP();
 
     bool testFlagReadyPacket();

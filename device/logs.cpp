@@ -22,12 +22,6 @@ void Logs::newLog(const QString &text)
     cursor = savedCursor;
 }
 
-void Logs::setCreated()
-{
-    if (hasCurrent())
-        items[cursor].setCreated();
-}
-
 bool Logs::read(const QJsonObject &json)
 {
     readDB(json);

@@ -19,7 +19,7 @@ public:
     QString getCreatedText() const { return currentValue<QString>(&Log::getCreatedText); }
     void setLogText(const QString &text) { setCurrent(&Log::setNameText, text); }
     void setCreatedText(const QString &text) { setCurrent(&Log::setCreatedText, text); }
-    void setCreated();
+    void setCreated() { setCurrent(&Log::setCreated); }
 
     bool read(const QJsonObject &json);
     bool write(QJsonObject &json) const;

@@ -10,6 +10,22 @@ namespace {
 // A device counts as responsive for this long after it was last heard.
 constexpr int responsiveSeconds = 30;
 
+// Splits an address text into exactly size parts, each a byte that parseByte reads (-1 when
+// it does not parse); false at the first part that fails, so nothing is stored.
+template<typename ByteParser>
+bool parseAddress(const QString &text, QChar separator, int size, int *values, ByteParser parseByte)
+{
+    const QStringList texts = text.split(separator);
+    if (texts.size() != size)
+        return false;
+    for (int index = 0; index < size; ++index) {
+        values[index] = parseByte(texts.at(index));
+        if (values[index] < 0 || values[index] > 255)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void Machine::create()
@@ -130,17 +146,14 @@ QString Machine::getMasterIPText() const
 
 void Machine::convertIpText(int *parts, const QString &text)
 {
-    const QStringList texts = text.split(QLatin1Char('.'));
-    if (texts.size() != 4)
-        return;
     int values[4];
-    for (int index = 0; index < 4; ++index) {
+    const auto parseDecimal = [](const QString &part) {
         bool ok = false;
-        values[index] = texts.at(index).toInt(&ok, 10);
-        if (!ok || values[index] < 0 || values[index] > 255)
-            return;
-    }
-    storeParts(parts, values, 4);
+        const int value = part.toInt(&ok, 10);
+        return ok ? value : -1;
+    };
+    if (parseAddress(text, QLatin1Char('.'), 4, values, parseDecimal))
+        storeParts(parts, values, 4);
 }
 
 QString Machine::getMACText() const
@@ -153,18 +166,14 @@ QString Machine::getMACText() const
 
 void Machine::setMACText(const QString &text)
 {
-    const QStringList texts = text.split(QLatin1Char(':'));
-    if (texts.size() != 6)
-        return;
     int values[6];
-    for (int index = 0; index < 6; ++index) {
+    const auto parseHexadecimal = [](const QString &part) {
         bool ok = false;
-        const uint value = texts.at(index).toLatin1().toUInt(&ok, 16);
-        if (!ok || value > 255)
-            return;
-        values[index] = int(value);
-    }
-    storeParts(mac, values, 6);
+        const uint value = part.toLatin1().toUInt(&ok, 16);
+        return ok && value <= 255 ? int(value) : -1;
+    };
+    if (parseAddress(text, QLatin1Char(':'), 6, values, parseHexadecimal))
+        storeParts(mac, values, 6);
 }
 
 void Machine::setPortInt(int value)
@@ -288,13 +297,18 @@ void Machine::storeParts(int *parts, const int *values, int size)
     statusUpdated = true;
 }
 
-int Machine::setBytes(int *parts, int size, const QByteArray &bytes, int offset)
+int Machine::setBytes(int *parts, int size, const QByteArray &bytes, int offset, bool withFlags)
 {
     // A short array changes nothing rather than being read past its end.
     if (offset < 0 || offset > bytes.size() - size)
         return offset + size;
-    for (int index = 0; index < size; ++index)
-        change(parts[index], int(quint8(bytes.at(offset + index))));
+    for (int index = 0; index < size; ++index) {
+        const int value = quint8(bytes.at(offset + index));
+        if (withFlags)
+            change(parts[index], value);
+        else
+            parts[index] = value;
+    }
     return offset + size;
 }
 

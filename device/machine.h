@@ -54,13 +54,14 @@ public:
     QString getMasterIPText() const;
     void setMasterIPText(const QString &text) { convertIpText(masterIp, text); }
     void convertIpText(int *parts, const QString &text);
-    int setIPBuf(QByteArray &bytes, int offset) { return setBytes(ip, 4, bytes, offset); }
-    int setMaskBuf(QByteArray &bytes, int offset) { return setBytes(mask, 4, bytes, offset); }
+    // The address setters raise the flags per byte; the MAC setter is a plain store.
+    int setIPBuf(QByteArray &bytes, int offset) { return setBytes(ip, 4, bytes, offset, true); }
+    int setMaskBuf(QByteArray &bytes, int offset) { return setBytes(mask, 4, bytes, offset, true); }
     int setMasterIPBuf(QByteArray &bytes, int offset)
     {
-        return setBytes(masterIp, 4, bytes, offset);
+        return setBytes(masterIp, 4, bytes, offset, true);
     }
-    int setMACBuf(QByteArray &bytes, int offset) { return setBytes(mac, 6, bytes, offset); }
+    int setMACBuf(QByteArray &bytes, int offset) { return setBytes(mac, 6, bytes, offset, false); }
     QString getMACText() const;
     void setMACText(const QString &text);
     int getPortInt() const { return port; }
@@ -115,7 +116,7 @@ private:
         statusUpdated = true;
     }
     void storeParts(int *parts, const int *values, int size);
-    int setBytes(int *parts, int size, const QByteArray &bytes, int offset);
+    int setBytes(int *parts, int size, const QByteArray &bytes, int offset, bool withFlags);
     static QString ipText(const int *parts);
 
     Logs deviceLog;

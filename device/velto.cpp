@@ -241,7 +241,7 @@ void Velto::MSetState(M_STATE s)
         trace();
         WDStop();
         addToLog(QStringLiteral("Lost connection disconnected"));
-        closeLink();
+        disconnectTCP();
         MSetStateDelay(M_MACHINE_CONNECT, 300);
         break;
     case M_MACHINE_GET_CONFIG:
@@ -361,14 +361,14 @@ void Velto::MSetState(M_STATE s)
         break;
     case M_MACHINE_DISCONNECT2:
         addToLog(QStringLiteral("Disconnected"));
-        closeLink();
+        disconnectTCP();
         WDStop();
         connecting = false;
         connected = false;
         MSetStateDelay(M_IDLE, 100);
         break;
     case M_MACHINE_DELAYLED_DISCONNECT:
-        closeLink();
+        disconnectTCP();
         connected = false;
         pingOk = false;
         pingUpdated = false;
@@ -381,16 +381,6 @@ void Velto::MSetState(M_STATE s)
         // No transition leads here.
         break;
     }
-}
-
-void Velto::closeLink()
-{
-    disconnectTCP();
-    // A socket still trying to connect would only close once the attempt ends, and until
-    // then refuse the next connection, to the old address.
-    if (socket->state() == QAbstractSocket::HostLookupState
-        || socket->state() == QAbstractSocket::ConnectingState)
-        socket->abort();
 }
 
 void Velto::sendTransmitTime()
@@ -468,7 +458,7 @@ bool Velto::serveDisconnectRequest()
         connecting = false;
         connected = false;
         // An attempt still under way would otherwise connect behind the machine's back.
-        closeLink();
+        disconnectTCP();
         MSetState(M_IDLE);
         return true;
     }
@@ -490,13 +480,12 @@ void Velto::stepDelay()
 {
     bool stopArmed = false;
     if (std::exchange(stopRequest, false)) {
-        // Without a link the stop cannot reach the device; serving it would take the machine
-        // into status polling of a dead link.
-        if (tcpConnected) {
+        if (canServeStop()) {
             MSetStateDelay(M_MACHINE_COMMAND_STOP_TRANSMIT, 3);
             stopArmed = true;
         } else {
-            qDebug().noquote() << "Stop transmit dropped, no link to" << host;
+            qDebug().noquote() << "Stop transmit dropped, the link to" << host
+                               << "is down or being closed";
         }
     }
     if (!stopArmed && delayTicks == 1) {
@@ -505,6 +494,16 @@ void Velto::stepDelay()
     }
     if (delayTicks > 1)
         --delayTicks;
+}
+
+bool Velto::canServeStop() const
+{
+    // Without a link, or while it is being closed, the stop cannot reach the device, and
+    // serving it would take the machine into status polling of a dead link. A disconnect under
+    // way has sent the stop command already; serving it then would call the disconnect off.
+    if (!tcpConnected || socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    return machineState != M_MACHINE_DISCONNECT && machineState != M_MACHINE_DISCONNECT2;
 }
 
 void Velto::stepWatchdog()
@@ -772,59 +771,4 @@ void Velto::print_bin32(unsigned int v)
         if (v & (1u << bit))
             out << QString::asprintf("%02i", bit + 1);
     }
-}
-
-bool Velto::testFlagStatusLostConnection()
-{
-    return std::exchange(eventLostConnection, false);
-}
-
-bool Velto::testFlagSatusTryConnect()
-{
-    return std::exchange(eventTryConnect, false);
-}
-
-bool Velto::testFlagSatusConnecting()
-{
-    return std::exchange(eventConnecting, false);
-}
-
-bool Velto::testFlagSatusConnected()
-{
-    return std::exchange(eventConnected, false);
-}
-
-bool Velto::testFlagSatusReady()
-{
-    return std::exchange(eventReady, false);
-}
-
-bool Velto::testFlagSatusWarming()
-{
-    return std::exchange(eventWarming, false);
-}
-
-bool Velto::testFlagSatusTuning()
-{
-    return std::exchange(eventTuning, false);
-}
-
-bool Velto::testFlagSatusOnAir()
-{
-    return std::exchange(eventOnAir, false);
-}
-
-bool Velto::testFlagSatusCooling()
-{
-    return std::exchange(eventCooling, false);
-}
-
-bool Velto::testFlagSatusError()
-{
-    return std::exchange(eventError, false);
-}
-
-bool Velto::testFlagStatusDisconnected()
-{
-    return std::exchange(eventLinkDisconnected, false);
 }

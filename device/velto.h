@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <utility>
+
 class Logs;
 
 // The fixed numbers matter: the status texts map them.
@@ -108,17 +110,18 @@ public:
     bool getPingStatus() const { return pingOk; }
     static void print_bin32(unsigned int v);
 
-    bool testFlagStatusLostConnection();
-    bool testFlagSatusTryConnect();
-    bool testFlagSatusConnecting();
-    bool testFlagSatusConnected();
-    bool testFlagSatusReady();
-    bool testFlagSatusWarming();
-    bool testFlagSatusTuning();
-    bool testFlagSatusOnAir();
-    bool testFlagSatusCooling();
-    bool testFlagSatusError();
-    bool testFlagStatusDisconnected();
+    // The event flags: each test returns its flag and clears it.
+    bool testFlagStatusLostConnection() { return std::exchange(eventLostConnection, false); }
+    bool testFlagSatusTryConnect() { return std::exchange(eventTryConnect, false); }
+    bool testFlagSatusConnecting() { return std::exchange(eventConnecting, false); }
+    bool testFlagSatusConnected() { return std::exchange(eventConnected, false); }
+    bool testFlagSatusReady() { return std::exchange(eventReady, false); }
+    bool testFlagSatusWarming() { return std::exchange(eventWarming, false); }
+    bool testFlagSatusTuning() { return std::exchange(eventTuning, false); }
+    bool testFlagSatusOnAir() { return std::exchange(eventOnAir, false); }
+    bool testFlagSatusCooling() { return std::exchange(eventCooling, false); }
+    bool testFlagSatusError() { return std::exchange(eventError, false); }
+    bool testFlagStatusDisconnected() { return std::exchange(eventLinkDisconnected, false); }
     void setFlagStatusLostConnection() { eventLostConnection = true; }
     void setFlagSatusTryConnect() { eventTryConnect = true; }
     void setFlagSatusConnecting() { eventConnecting = true; }
@@ -150,10 +153,10 @@ protected:
     bool serveDisconnectRequest();
     void serveSocketEvents();
     void stepDelay();
+    bool canServeStop() const;
     void stepWatchdog();
     void connectNow();
     void sendTransmitTime();
-    void closeLink();
 
     Logs *deviceLog = nullptr;
     int watchdogTicks = 0;

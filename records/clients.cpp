@@ -22,11 +22,7 @@ void Clients::initBase(const QString &folder)
 
 bool Clients::readBase()
 {
-    QJsonObject json;
-    if (!StoreFile::readFile(storePath(), json))
-        return false;
-    readDB(json);
-    return true;
+    return StoreFile::readCollection(storePath(), *this);
 }
 
 bool Clients::saveBase()
@@ -66,21 +62,22 @@ void Clients::readDB(const QJsonObject &json)
 
 bool Clients::loadHistory()
 {
-    const QString path = historyPath();
-    if (path.isEmpty())
-        return false;
-    history.setFilename(path);
-    history.readBase();
-    return true;
+    return onHistoryFile(&History::readBase);
 }
 
 bool Clients::saveHistory()
+{
+    return onHistoryFile(&History::saveBase);
+}
+
+bool Clients::onHistoryFile(bool (History::*operation)())
 {
     const QString path = historyPath();
     if (path.isEmpty())
         return false;
     history.setFilename(path);
-    history.saveBase();
+    // History reports its own failures; the client's history counts as loaded or saved.
+    (history.*operation)();
     return true;
 }
 

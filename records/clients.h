@@ -38,6 +38,9 @@ public:
     History history;
 
 private:
+    // Binds the history to the current client's file and applies the operation; false when
+    // there is no file to use.
+    bool onHistoryFile(bool (History::*operation)());
     // The current client's history file without ".dat", or "" when there is none to use.
     QString historyPath() const;
     QString storePath() const;

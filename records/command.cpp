@@ -77,9 +77,7 @@ int Command::getWorkTimeInt() const
 
 void Command::setWorkTimeText(const QString &text)
 {
-    int minutes = 0;
-    if (StoreFile::parseInt(text, minutes))
-        setWorkTimeInt(minutes);
+    StoreFile::parseWorkTime(text, workTime);
 }
 
 void Command::setWorkTimeInt(int minutes)

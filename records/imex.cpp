@@ -84,14 +84,14 @@ void importListRecord(Presets &store, const QByteArrayList &fields, int lineNumb
         store.cursor = store.count - 1;
     }
     Preset &preset = store.items[store.cursor];
-    store.setModified();
+    preset.setModified();
     preset.setNameText(name);
-    store.setSignedAutorText(QStringLiteral("Velto Genuine"));
-    store.setVariableText(variable);
+    preset.setSignedAutorText(QStringLiteral("Velto Genuine"));
+    preset.setVariableText(variable);
     preset.setVersionInt(version);
-    store.setNotesText(notes);
-    store.setForMachineInt(0);
-    store.setObtainedInt(1);
+    preset.setNotesText(notes);
+    preset.setForMachineInt(0);
+    preset.setObtainedInt(1);
 }
 
 QString exchangeLine(const Presets &store)
@@ -155,8 +155,10 @@ bool imex::exportPresets(Presets &store)
     // Written aside and put in place whole, so a failed export keeps the earlier file.
     QSaveFile file(fileName);
     if (fileName.isEmpty()
-        || !file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered))
+        || !file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
+        qWarning().noquote() << "Couldn't open the preset file" << fileName << file.errorString();
         return false;
+    }
     QTextStream stream(&file);
     stream << "1,preset\n" << columnLine << '\n';
     const int savedCursor = store.cursor;

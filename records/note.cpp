@@ -62,9 +62,7 @@ QString Note::getWorkTimeText() const
 
 void Note::setWorkTimeText(const QString &value)
 {
-    int minutes = 0;
-    if (StoreFile::parseInt(value, minutes))
-        setWorkTimeInt(minutes);
+    StoreFile::parseWorkTime(value, workTime);
 }
 
 int Note::getWorkTimeInt() const

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 
+class QDebug;
+
 // The operator record. The two passwords are plain in memory and stored only protected; this
 // class has no debug output on purpose.
 class User
@@ -31,3 +33,6 @@ private:
     QString email;
     QString emailPassword;
 };
+
+// The record holds the passwords in the clear, so it has no debug form.
+QDebug operator<<(QDebug, const User &) = delete;

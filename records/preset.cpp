@@ -99,7 +99,9 @@ void Preset::setCreatedText(const QString &text)
 
 void Preset::setCreated()
 {
-    change(created, StoreFile::stampText(QDateTime::currentDateTime()));
+    // The current time is a new value even within the minute that the text shows.
+    created = StoreFile::stampText(QDateTime::currentDateTime());
+    dataChanged = true;
 }
 
 void Preset::setModifiedText(const QString &text)
@@ -109,7 +111,8 @@ void Preset::setModifiedText(const QString &text)
 
 void Preset::setModified()
 {
-    change(modified, StoreFile::stampText(QDateTime::currentDateTime()));
+    modified = StoreFile::stampText(QDateTime::currentDateTime());
+    dataChanged = true;
 }
 
 void Preset::setNotesText(const QString &text)
@@ -129,9 +132,9 @@ int Preset::getWorkTimeInt() const
 
 void Preset::setWorkTimeText(const QString &text)
 {
-    int minutes = 0;
-    if (StoreFile::parseInt(text, minutes))
-        change(workTime, StoreFile::workTimeFromMinutes(minutes));
+    QTime time = workTime;
+    StoreFile::parseWorkTime(text, time);
+    change(workTime, time);
 }
 
 void Preset::setVariableText(const QString &text)

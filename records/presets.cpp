@@ -50,9 +50,7 @@ bool Presets::readStore(const QJsonObject &json, bool decoded)
 bool Presets::saveBase() const
 {
     qDebug().noquote() << "saveBase presets" << fileName;
-    QJsonObject json;
-    writeDB(json);
-    return StoreFile::writeFile(fileName, json);
+    return StoreFile::saveCollection(fileName, *this);
 }
 
 int Presets::eraseItem()

@@ -96,9 +96,7 @@ QString ProgramInfo::getWorkTimeText() const
 
 void ProgramInfo::setWorkTimeText(const QString &text)
 {
-    int minutes = 0;
-    if (StoreFile::parseInt(text, minutes))
-        workTime = StoreFile::workTimeFromMinutes(minutes);
+    StoreFile::parseWorkTime(text, workTime);
 }
 
 QString ProgramInfo::getForMachineText() const

@@ -18,19 +18,13 @@ void Programs::initBase(const QString &folder)
 
 bool Programs::readBase()
 {
-    QJsonObject json;
-    // An undecodable file reads as an empty store; readFile has copied it aside by then.
-    if (!StoreFile::readFile(fileName, json))
-        return false;
-    readDB(json);
-    return true;
+    // An undecodable file reads as an empty store; it has been copied aside by then.
+    return StoreFile::readCollection(fileName, *this);
 }
 
 bool Programs::saveBase() const
 {
-    QJsonObject json;
-    write(json);
-    return StoreFile::writeFile(fileName, json);
+    return StoreFile::saveCollection(fileName, *this);
 }
 
 bool Programs::write(QJsonObject &json) const
@@ -99,18 +93,17 @@ void Programs::copyProgram(int sourceRow, int destRow, const QString &author)
     selectItem(sourceRow);
     if (!hasCurrent())
         return;
-    const ProgramInfo &source = items.at(cursor);
+    ProgramInfo &source = items[cursor];
     const QString name = source.getNameText();
     const QString notes = source.getNotesText();
     const int forMachine = source.getForMachineInt();
 
-    // Only the lines that the source's own filter shows are copied. The walk runs on a copy,
-    // so the source's line cursor stays where it was.
-    Program visible = source.program;
+    // Only the lines that the source's own filter shows are copied; like every walk, this one
+    // leaves the source's line cursor at its count.
+    Program &lines = source.program;
     Program scratch;
-    visible.findFirstItem();
-    while (visible.hasCurrent()) {
-        const Command &line = visible.items.at(visible.cursor);
+    for (lines.findFirstItem(); lines.hasCurrent(); lines.nextItem()) {
+        const Command &line = lines.items.at(lines.cursor);
         scratch.cursor = scratch.count;
         scratch.create();
         Command &copy = scratch.items[scratch.cursor];
@@ -118,7 +111,6 @@ void Programs::copyProgram(int sourceRow, int destRow, const QString &author)
         copy.setNameText(line.getNameText());
         copy.setVersionInt(line.getVersionInt());
         copy.setWorkTimeInt(line.getWorkTimeInt());
-        visible.nextItem();
     }
 
     createProgram(destRow, author);

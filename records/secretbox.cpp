@@ -31,6 +31,9 @@ bool sodiumReady()
 class Key
 {
 public:
+    Key() = default;
+    Key(const Key &) = delete;
+    Key &operator=(const Key &) = delete;
     ~Key() { wipe(); }
     void wipe()
     {
@@ -47,15 +50,20 @@ public:
     QByteArray bytes;
 };
 
+const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+const QFile::Permissions othersMayUse = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
 bool makeKeyFile(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QByteArray bytes(keySize, Qt::Uninitialized);
     randombytes_buf(bytes.data(), size_t(bytes.size()));
     QFile file(path);
-    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)
-            && file.setPermissions(ownerOnly) && file.write(bytes) == bytes.size() && file.flush();
+    // Unbuffered, so that no copy of the key stays behind in the device's buffer.
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                                   ownerOnly)
+            && file.setPermissions(ownerOnly) && file.write(bytes) == bytes.size();
     sodium_memzero(bytes.data(), size_t(bytes.size()));
     if (!written) {
         qWarning().noquote() << "Couldn't create the password key file" << path
@@ -79,6 +87,17 @@ void keepDamagedKeyAside(const QString &path)
         qWarning().noquote() << "Couldn't move the damaged password key file" << path << "aside";
 }
 
+// A key that others can read protects nothing; it is made owner-only again.
+void keepOwnerOnly(const QString &path)
+{
+    if (!(QFile::permissions(path) & othersMayUse))
+        return;
+    qWarning().noquote() << "The password key file" << path
+                         << "was open to other users; it is made owner-only again";
+    if (!QFile::setPermissions(path, ownerOnly))
+        qWarning().noquote() << "Couldn't make the password key file" << path << "owner-only";
+}
+
 bool loadKey(Key &key, bool createMissing)
 {
     if (!sodiumReady())
@@ -88,8 +107,9 @@ bool loadKey(Key &key, bool createMissing)
         if (!createMissing || !makeKeyFile(path))
             return false;
     }
+    keepOwnerOnly(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         qWarning().noquote() << "Couldn't read the password key file" << path << file.errorString();
         return false;
     }

@@ -62,3 +62,6 @@ private:
     bool programsGenuine = false;
     int presetsGenuine = 0;
 };
+
+// The settings hold the operator's passwords, so they have no debug form of their own.
+QDebug operator<<(QDebug, const Settings &) = delete;

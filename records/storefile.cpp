@@ -3,7 +3,10 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QJsonValue>
 #include <QSaveFile>
 
@@ -15,6 +18,20 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString asideCopyOf(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    const QDir folder = info.dir();
+    const QStringList copies = folder.entryList({info.fileName() + QStringLiteral(".unreadable-*")},
+                                                QDir::Files, QDir::Name);
+    for (const QString &copy : copies) {
+        const QString copyPath = folder.filePath(copy);
+        if (readAll(copyPath) == bytes)
+            return copyPath;
+    }
+    return {};
 }
 
 } // namespace
@@ -99,11 +116,12 @@ QString keepAsideIfUnreadable(const QString &path, const QByteArray &bytes)
     decode(bytes, &isMap);
     if (isMap)
         return {};
+    // The same bytes are kept once: the save after a read finds the read's copy.
+    const QString existing = asideCopyOf(path, bytes);
+    if (!existing.isEmpty())
+        return existing;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     const QString aside = path + QStringLiteral(".unreadable-") + stamp;
-    // A read and the save that follows it within the same second find their copy made.
-    if (QFile::exists(aside) && readAll(aside) == bytes)
-        return aside;
     if (QFile::exists(aside) || !QFile::copy(path, aside)) {
         qWarning().noquote() << "Unreadable data file" << path << "could not be kept aside as"
                              << aside;
@@ -193,6 +211,23 @@ QDateTime parseStamp(const QString &text, const QString &format)
     return stamp;
 }
 
+// Whether the local clock changes between noon of the day before and noon of the day after,
+// the only days on which a local time can be one that the clock skips. Asking the local clock
+// is what a large store must not do per stamp, so the answer is kept per day (GUI thread only).
+bool nearClockChange(const QDate &date)
+{
+    static QHash<qint64, bool> known;
+    const qint64 day = date.toJulianDay();
+    const auto found = known.constFind(day);
+    if (found != known.constEnd())
+        return *found;
+    const QTime noon(12, 0);
+    const bool change = QDateTime(date.addDays(-1), noon).offsetFromUtc()
+            != QDateTime(date.addDays(1), noon).offsetFromUtc();
+    known.insert(day, change);
+    return change;
+}
+
 } // namespace
 
 QString stampTextFromText(const QString &text, const QString &format)
@@ -200,10 +235,11 @@ QString stampTextFromText(const QString &text, const QString &format)
     if (text.isEmpty())
         return {};
     // A text in the fixed stored form is its own stored form, and no local clock needs asking;
-    // that is what makes a stamp kept as text cheap to read.
+    // that is what makes a stamp kept as text cheap to read. Near a clock change the general
+    // parser decides, so a time that the clock skips becomes unset as it would in a QDateTime.
     QDate date;
     QTime time;
-    if (fixedStampParts(text, format, date, time))
+    if (fixedStampParts(text, format, date, time) && !nearClockChange(date))
         return text;
     return stampText(QDateTime::fromString(text, format), format);
 }
@@ -222,9 +258,7 @@ bool readWorkTime(const QJsonObject &json, const QString &key, QTime &field)
     QString text;
     if (!readString(json, key, text))
         return false;
-    int minutes = 0;
-    if (parseInt(text, minutes))
-        field = workTimeFromMinutes(minutes);
+    parseWorkTime(text, field);
     return true;
 }
 
@@ -259,6 +293,15 @@ QTime workTimeFromMinutes(int minutes)
 QString workTimeText(const QTime &time)
 {
     return intText(workTimeMinutes(time));
+}
+
+bool parseWorkTime(const QString &text, QTime &time)
+{
+    int minutes = 0;
+    if (!parseInt(text, minutes))
+        return false;
+    time = workTimeFromMinutes(minutes);
+    return true;
 }
 
 QString recordTypeWord(int code)

@@ -45,6 +45,26 @@ bool readFile(const QString &path, QJsonObject &object, bool *decoded = nullptr)
 // writeFile for a file that is about to be replaced: an existing file that does not decode is
 // kept aside first, and when that fails nothing is written (false).
 bool replaceFile(const QString &path, const QJsonObject &object);
+// The file procedures of a collection store: the whole list read from, or written to, one
+// file. The store's own type is used, so that a store which hides readDB reads through its own.
+// Reading is false, with the store untouched, when the file cannot be opened; bytes that do
+// not decode give an empty store.
+template<typename Store>
+bool readCollection(const QString &path, Store &store)
+{
+    QJsonObject json;
+    if (!readFile(path, json))
+        return false;
+    store.readDB(json);
+    return true;
+}
+template<typename Store>
+bool saveCollection(const QString &path, const Store &store)
+{
+    QJsonObject json;
+    store.writeDB(json);
+    return writeFile(path, json);
+}
 // Copies an existing file that holds bytes but does not decode to
 // "<path>.unreadable-<yyyyMMdd-hhmmss>" and warns; returns the copy's path or "".
 QString keepAsideIfUnreadable(const QString &path, const QByteArray &bytes);
@@ -73,6 +93,8 @@ bool parseInt(const QString &text, int &value);
 int workTimeMinutes(const QTime &time);
 QTime workTimeFromMinutes(int minutes);
 QString workTimeText(const QTime &time);
+// A text that parses as a number sets the time from its minutes; any other text changes nothing.
+bool parseWorkTime(const QString &text, QTime &time);
 
 // Code tables. Words are compared case-sensitively.
 QString recordTypeWord(int code);                          // "" for a code without a word

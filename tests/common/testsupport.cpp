@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QMutex>
 #include <QStandardPaths>
+#include <QTimeZone>
+
+#include <ctime>
 
 #ifdef Q_OS_LINUX
 #include <csignal>
@@ -180,4 +183,26 @@ WriteSizeCap::~WriteSizeCap()
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, savedHandler);
 #endif
+}
+
+LocalTimeZone::LocalTimeZone(const QByteArray &zone)
+{
+    if (!QTimeZone(zone).isValid())
+        return;
+    hadZone = qEnvironmentVariableIsSet("TZ");
+    savedZone = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    active = true;
+}
+
+LocalTimeZone::~LocalTimeZone()
+{
+    if (!active)
+        return;
+    if (hadZone)
+        qputenv("TZ", savedZone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }

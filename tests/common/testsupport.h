@@ -71,3 +71,19 @@ private:
     quint64 savedMaximum = 0;
     void (*savedHandler)(int) = nullptr;
 };
+
+// Sets the local time zone (the TZ variable) while it lives and puts the old one back.
+// isActive() is false when the system knows no such zone.
+class LocalTimeZone
+{
+public:
+    explicit LocalTimeZone(const QByteArray &zone);
+    ~LocalTimeZone();
+
+    bool isActive() const { return active; }
+
+private:
+    bool active = false;
+    bool hadZone = false;
+    QByteArray savedZone;
+};

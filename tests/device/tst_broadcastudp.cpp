@@ -1,4 +1,5 @@
 #include "broadcastudp.h"
+#include "discoveryrig.h"
 #include "testsupport.h"
 
 #include <QTest>
@@ -92,6 +93,14 @@ bool sendFrom(const QString &sender, const QByteArray &datagram)
     return socket.writeDatagram(datagram, QHostAddress::LocalHost, testPort) == datagram.size();
 }
 
+// The master address that the record holds, also while getMasterIPText hides it.
+QString heldMasterAddress(const Machine &machine)
+{
+    Machine probe = machine;
+    probe.setSocketStatusInt(1);
+    return probe.getMasterIPText();
+}
+
 // What a record decoded from an announcement holds, in one comparable line.
 QString describe(const Machine &machine)
 {
@@ -104,7 +113,7 @@ QString describe(const Machine &machine)
             QString::number(machine.getType()),
             machine.getStatusBootloader() ? QStringLiteral("boot") : QStringLiteral("run"),
             machine.getStatusReadyForConnect() ? QStringLiteral("ready") : QStringLiteral("busy"),
-            QStringLiteral("master ") + machine.getMasterIPText() + QLatin1Char(':')
+            QStringLiteral("master ") + heldMasterAddress(machine) + QLatin1Char(':')
                     + QString::number(machine.getMasterIPPortInt()),
             QStringLiteral("socket ") + QString::number(machine.getSocketStatusInt()),
             QStringLiteral("status 0x") + QString::number(machine.getMachineStatusInt(), 16),
@@ -126,22 +135,7 @@ private slots:
     void readsEveryPendingDatagram();
     void resetKeepsListening();
     void comparesBytes();
-
-private:
-    bool receive(BroadcastUDP &listener);
 };
-
-bool TestBroadcastUdp::receive(BroadcastUDP &listener)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 5000) {
-        if (listener.readSocketUDP())
-            return true;
-        QTest::qWait(5);
-    }
-    return false;
-}
 
 void TestBroadcastUdp::bindsDiscoveryPort()
 {
@@ -184,16 +178,16 @@ void TestBroadcastUdp::decodesDatagram_data()
 
     const QString localhost = QStringLiteral("127.0.0.2");
     const QString constructed = QStringLiteral(" 0.0.0.0 0.0.0.0 00:00:00:00:00:00 0 0 run busy "
-                                               "master :0 socket 0 status 0x0 error 0x0");
+                                               "master 0.0.0.0:0 socket 0 status 0x0 error 0x0");
     const QString firstDevice = QStringLiteral("1234 127.0.0.2 255.0.0.0 02:00:00:a0:b0:c0 8888");
 
     QTest::newRow("short form") << QByteArrayList() << shortForm().bytes() << localhost << true
                                 << firstDevice
-                    + " 5 run ready master :0 socket 0 status 0x0 error 0x0"
+                    + " 5 run ready master 0.0.0.0:0 socket 0 status 0x0 error 0x0"
                                 << QString();
     QTest::newRow("full form, free, status word above 0x7f")
             << QByteArrayList() << fullForm("Velto2S", 0, 0x80).bytes() << localhost << true
-            << firstDevice + " 5 run ready master :5000 socket 0 status 0x80 error 0x0"
+            << firstDevice + " 5 run ready master 127.0.0.9:5000 socket 0 status 0x80 error 0x0"
             << QString();
     QTest::newRow("full form, held by a controller")
             << QByteArrayList() << fullForm("Velto2S", 1, 0x80000001, 0x0100).bytes() << localhost
@@ -207,24 +201,32 @@ void TestBroadcastUdp::decodesDatagram_data()
             << QString();
     QTest::newRow("boot loader of the first model")
             << QByteArrayList() << fullForm("BootVelto2s", 1, 0x10, 0x1).bytes() << localhost
-            << true << firstDevice + " 5 boot busy master :0 socket 0 status 0x0 error 0x0"
+            << true << firstDevice + " 5 boot busy master 0.0.0.0:0 socket 0 status 0x0 error 0x0"
             << QString();
     // The boot loader carries no master fields: those of the earlier datagram stay.
     QTest::newRow("boot loader after a full form")
             << QByteArrayList{fullForm("Velto3", 1, 0x2).bytes()} << fullForm("BootVelto3").bytes()
             << localhost << true
-            << firstDevice + " 7 boot busy master :5000 socket 0 status 0x0 error 0x0" << QString();
+            << firstDevice + " 7 boot busy master 127.0.0.9:5000 socket 0 status 0x0 error 0x0"
+            << QString();
     {
         Announcement unknown = shortForm();
         unknown.typeText = "Velto9";
         // No type text matches: the type stays and the serial is read from offset 29.
-        QTest::newRow("unknown type text")
-                << QByteArrayList{fullForm("Velto3", 1).bytes()} << unknown.bytes() << localhost
-                << true
-                << "lto9 127.0.0.2 255.0.0.0 02:00:00:a0:b0:c0 8888 7 run ready master :5000 "
-                   "socket 0 status 0x0 error 0x0"
-                << QString();
+        QTest::newRow("unknown type text") << QByteArrayList{fullForm("Velto3", 1).bytes()}
+                                           << unknown.bytes() << localhost << true
+                                           << "lto9 127.0.0.2 255.0.0.0 02:00:00:a0:b0:c0 8888 7 "
+                                              "run ready master 0.0.0.0:5000 "
+                                              "socket 0 status 0x0 error 0x0"
+                                           << QString();
     }
+    // Nor does the boot-loader flag change: the full form is then read as a boot loader's.
+    QTest::newRow("unknown type text after a boot loader")
+            << QByteArrayList{fullForm("BootVelto3").bytes()} << fullForm("Velto9", 1, 0x5).bytes()
+            << localhost << true
+            << "lto9 127.0.0.2 255.0.0.0 02:00:00:a0:b0:c0 8888 7 boot busy master 0.0.0.0:0 "
+               "socket 0 status 0x0 error 0x0"
+            << QString();
     {
         Announcement longSerial = fullForm("Velto2S", 0);
         longSerial.serial = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678";
@@ -237,6 +239,34 @@ void TestBroadcastUdp::decodesDatagram_data()
                 << "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123 127.0.0.2 255.0.0.0 02:00:00:a0:b0:c0 8888 5 "
                    "run "
                    "busy master 53.54.55.56:0 socket 1 status 0x0 error 0x0"
+                << QString();
+    }
+    {
+        // After a match the next texts are tried from the new position, so the serial comes
+        // after the last text that matched.
+        Announcement chained = fullForm(QByteArray("Velto2S\0Velto3", 14));
+        QTest::newRow("two type texts in a row")
+                << QByteArrayList() << chained.bytes() << localhost << true
+                << firstDevice + " 7 run ready master 127.0.0.9:5000 socket 0 status 0x0 error 0x0"
+                << QString();
+        // All four, the boot-loader texts each with their extra byte; the last one, a boot
+        // loader, decides the form.
+        Announcement allFour = fullForm(
+                QByteArray("Velto2S\0BootVelto2s\0\0Velto3\0BootVelto3\0", 39), 1, 0x7);
+        allFour.serial = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+        QTest::newRow("all four type texts in a row")
+                << QByteArrayList() << allFour.bytes() << localhost << true
+                << "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123 127.0.0.2 255.0.0.0 02:00:00:a0:b0:c0 8888 7 "
+                   "boot busy master 0.0.0.0:0 socket 0 status 0x0 error 0x0"
+                << QString();
+    }
+    {
+        // Eleven characters fill the short form to its last byte, leaving no room for a zero.
+        const QByteArray filled = shortForm("ABCDEFGHIJK").bytes().left(48);
+        QTest::newRow("short form filled by its serial")
+                << QByteArrayList() << filled << localhost << true
+                << "ABCDEFGHIJK 127.0.0.2 255.0.0.0 02:00:00:a0:b0:c0 8888 5 run ready master "
+                   "0.0.0.0:0 socket 0 status 0x0 error 0x0"
                 << QString();
     }
     {
@@ -302,13 +332,13 @@ void TestBroadcastUdp::decodesDatagram()
                                      .arg(quint8(bytes.at(13)))
                                      .arg(quint8(bytes.at(14)));
         QVERIFY(sendFrom(from, bytes));
-        QVERIFY(receive(listener));
+        QVERIFY(receiveDatagram(listener));
         QVERIFY(listener.isAnnouncement());
     }
 
     MessageCatcher catcher;
     QVERIFY(sendFrom(sender, datagram));
-    QVERIFY(receive(listener));
+    QVERIFY(receiveDatagram(listener));
     QCOMPARE(listener.isAnnouncement(), announcement);
     QCOMPARE(describe(listener.getReceivedMachine()), expected);
     if (!debugLine.isEmpty())
@@ -350,13 +380,13 @@ void TestBroadcastUdp::resetKeepsListening()
     BroadcastUDP listener;
     QVERIFY(listener.bindUDP(testPort));
     QVERIFY(sendFrom(QStringLiteral("127.0.0.2"), shortForm("BEFORE").bytes()));
-    QVERIFY(receive(listener));
+    QVERIFY(receiveDatagram(listener));
     listener.resetUDP();
     auto *socket = listener.findChild<QUdpSocket *>();
     QVERIFY(socket);
     QCOMPARE(socket->localPort(), testPort);
     QVERIFY(sendFrom(QStringLiteral("127.0.0.2"), shortForm("AFTER").bytes()));
-    QVERIFY(receive(listener));
+    QVERIFY(receiveDatagram(listener));
     QVERIFY(listener.isAnnouncement());
     QCOMPARE(listener.getReceivedMachine().getSNText(), QStringLiteral("AFTER"));
 }

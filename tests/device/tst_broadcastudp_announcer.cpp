@@ -1,5 +1,6 @@
 #include "announcer.h"
 #include "broadcastudp.h"
+#include "discoveryrig.h"
 #include "veltosimulator.h"
 
 #include <QTcpSocket>
@@ -10,18 +11,6 @@ namespace {
 
 // The listener's port in this test; the announcer's default target is 11000.
 constexpr quint16 testPort = 21118;
-
-bool receive(BroadcastUDP &listener)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 5000) {
-        if (listener.readSocketUDP())
-            return true;
-        QTest::qWait(5);
-    }
-    return false;
-}
 
 } // namespace
 
@@ -85,7 +74,7 @@ void TestAnnouncer::decodesAsSent()
     announcer.setMaster(QHostAddress::LocalHost, 50123, qint8(socketStatus));
     QVERIFY(announcer.announce());
 
-    QVERIFY(receive(listener));
+    QVERIFY(receiveDatagram(listener));
     QVERIFY(listener.isAnnouncement());
     const Machine machine = listener.getReceivedMachine();
     QCOMPARE(machine.getSNText(), serial);
@@ -112,7 +101,7 @@ void TestAnnouncer::announcesEverySecond()
     // The first announcement goes out at once, the next ones on the timer.
     QVERIFY(announcer.start());
     QCOMPARE(announcer.sentCount(), 1);
-    QVERIFY(receive(listener));
+    QVERIFY(receiveDatagram(listener));
     QCOMPARE(listener.getReceivedMachine().getSNText(), QStringLiteral("77"));
     auto *timer = announcer.findChild<QTimer *>();
     QVERIFY(timer);
@@ -120,7 +109,7 @@ void TestAnnouncer::announcesEverySecond()
     QCOMPARE(timer->interval(), 1000);
     QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
     QCOMPARE(announcer.sentCount(), 2);
-    QVERIFY(receive(listener));
+    QVERIFY(receiveDatagram(listener));
     announcer.stop();
     QVERIFY(!announcer.isRunning());
 }
@@ -137,7 +126,7 @@ void TestAnnouncer::simulatorAnnouncesItself()
     QVERIFY(simulator.startAnnouncing(false, testPort));
     QVERIFY(simulator.announcer()->isRunning());
 
-    QVERIFY(receive(listener));
+    QVERIFY(receiveDatagram(listener));
     QVERIFY(listener.isAnnouncement());
     Machine machine = listener.getReceivedMachine();
     QCOMPARE(machine.getSNText(), QString::number(simulator.serialNumber()));
@@ -156,7 +145,7 @@ void TestAnnouncer::simulatorAnnouncesItself()
     simulator.setSerialNumber(42);
     simulator.setErrorWord(0x8);
     QVERIFY(simulator.announcer()->announce());
-    QVERIFY(receive(listener));
+    QVERIFY(receiveDatagram(listener));
     machine = listener.getReceivedMachine();
     QCOMPARE(machine.getSNText(), QStringLiteral("42"));
     QCOMPARE(machine.getSocketStatusInt(), 1);
@@ -178,7 +167,7 @@ void TestAnnouncer::simulatorShortForm()
     QVERIFY(simulator.startAnnouncing(true, testPort));
     QCOMPARE(simulator.announcer()->datagram().size(), 48);
 
-    QVERIFY(receive(listener));
+    QVERIFY(receiveDatagram(listener));
     QVERIFY(listener.isAnnouncement());
     const Machine machine = listener.getReceivedMachine();
     QCOMPARE(machine.getSNText(), QString::number(simulator.serialNumber()));

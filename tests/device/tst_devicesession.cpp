@@ -1,44 +1,11 @@
-#include "logs.h"
-#include "sequencer.h"
-#include "sequencerclock.h"
-#include "testsupport.h"
-#include "velto.h"
-#include "veltosimulator.h"
+#include "fakeping.h"
+#include "veltorig.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 namespace {
-
-class DrivenClock : public SequencerClock
-{
-public:
-    qint64 milliseconds() const override { return now; }
-    qint64 now = 0;
-};
-
-// Reads the machine's state for the assertions.
-class SessionVelto : public Velto
-{
-public:
-    int state() const { return machineState; }
-};
-
-class SessionSequencer : public Sequencer
-{
-public:
-    int state() const { return sequencerState; }
-};
-
-quint32 field32(const QByteArray &payload)
-{
-    quint32 value = 0;
-    for (int i = 0; i < 4 && 1 + i < payload.size(); ++i)
-        value |= quint32(quint8(payload.at(1 + i))) << (8 * i);
-    return value;
-}
 
 // The packets that tell the story of a run, in the order the device received them.
 QStringList runPackets(const VeltoSimulator &simulator)
@@ -48,7 +15,7 @@ QStringList runPackets(const VeltoSimulator &simulator)
          simulator.packets(VeltoSimulator::Direction::Received)) {
         switch (packet.code()) {
         case 0x05:
-            result.append(QStringLiteral("LF %1").arg(field32(packet.payload)));
+            result.append(QStringLiteral("LF %1").arg(packet.field(1, 4)));
             break;
         case 0x08:
             result.append(QStringLiteral("time %1").arg(packet.field(1, 2)));
@@ -85,12 +52,8 @@ void TestDeviceSession::twoItemRun()
 {
     QFETCH(bool, awkward);
 
-    QTemporaryDir directory;
-    const QString fakePing = directory.filePath(QStringLiteral("ping"));
-    QVERIFY(writeFileBytes(fakePing,
-                           "#!/bin/sh\nfor a; do last=$a; done\n"
-                           "case \"$last\" in 127.*) exit 0;; esac\nexit 1\n"));
-    QFile::setPermissions(fakePing, QFile::ReadOwner | QFile::ExeOwner);
+    const FakePing fakePing({{"127.*", "", "", 0}});
+    QVERIFY(fakePing.isValid());
 
     VeltoSimulator simulator;
     simulator.setSerialNumber(3141592653u);
@@ -100,19 +63,19 @@ void TestDeviceSession::twoItemRun()
     QVERIFY(simulator.listen(QHostAddress(QStringLiteral("127.0.8.2"))));
 
     Logs logs;
-    SessionVelto velto;
+    ProbeVelto velto;
     velto.setLogs(&logs);
-    velto.setPingProgram(fakePing);
+    velto.setPingProgram(fakePing.program());
     velto.setTCPIP(QStringLiteral("127.0.8.2"), 8888);
     velto.setAutoConnect(true);
 
     DrivenClock clock;
-    SessionSequencer sequencer;
+    ProbeSequencer sequencer;
     sequencer.device = &velto;
     sequencer.setClock(&clock);
 
     // The first ping follows 200 idle ticks after start-up; those are given at once.
-    while (velto.state() != M_PING)
+    while (velto.machineState != M_PING)
         velto.pollMState100ms();
 
     // From here on the ticks come as the window gives them: every 25 ms, read, device, run.
@@ -130,7 +93,8 @@ void TestDeviceSession::twoItemRun()
     });
     linkTimer.start();
 
-    QTRY_VERIFY_WITH_TIMEOUT(velto.connected && velto.state() == M_MACHINE_COMMAND_BRING_UP, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(velto.connected && velto.machineState == M_MACHINE_COMMAND_BRING_UP,
+                             5000);
     QCOMPARE(serial, QStringLiteral("3141592653"));
 
     sequencer.reinitItems(2);
@@ -142,23 +106,23 @@ void TestDeviceSession::twoItemRun()
     sequencer.startTransmit();
     QVERIFY(sequencer.transmitting);
 
-    QTRY_COMPARE_WITH_TIMEOUT(sequencer.state(), int(S_SEND_LF), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(sequencer.sequencerState, int(S_SEND_LF), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(simulator.onAirLfs(), QList<quint32>({10000}), 2000);
     QCOMPARE(simulator.mode(), VeltoSimulator::Mode::OnAir);
     QCOMPARE(sequencer.getCursor(), 0);
 
-    clock.now += 30000;
+    clock.advanceSeconds(30);
     QTRY_COMPARE_WITH_TIMEOUT(sequencer.getProgress(0), 50, 1000);
-    clock.now += 30000;
+    clock.advanceSeconds(30);
     QTRY_COMPARE_WITH_TIMEOUT(sequencer.getCursor(), 1, 1000);
     QCOMPARE(sequencer.getProgress(0), 100);
     QTRY_COMPARE_WITH_TIMEOUT(simulator.onAirLfs(), QList<quint32>({10000, 23456}), 2000);
 
-    clock.now += 60000;
-    QTRY_COMPARE_WITH_TIMEOUT(sequencer.state(), int(S_STOP_TRANSMIT), 1000);
+    clock.advanceSeconds(60);
+    QTRY_COMPARE_WITH_TIMEOUT(sequencer.sequencerState, int(S_STOP_TRANSMIT), 1000);
     QCOMPARE(sequencer.getProgress(1), 100);
     QTRY_COMPARE_WITH_TIMEOUT(simulator.mode(), VeltoSimulator::Mode::Ready, 1000);
-    QTRY_COMPARE_WITH_TIMEOUT(sequencer.state(), int(S_IDLE), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(sequencer.sequencerState, int(S_IDLE), 2000);
     QVERIFY(!sequencer.transmitting);
     linkTimer.stop();
 
@@ -169,9 +133,7 @@ void TestDeviceSession::twoItemRun()
                           QStringLiteral("command 3")}));
     QVERIFY(simulator.errors().isEmpty());
 
-    QStringList lines;
-    for (const Log &line : logs.items)
-        lines.prepend(line.getNameText());
+    const QStringList lines = logLines(logs);
     const QStringList story = {QStringLiteral("Try to connect"),
                                QStringLiteral("Connecting"),
                                QStringLiteral("SN:3141592653"),

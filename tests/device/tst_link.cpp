@@ -8,6 +8,11 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 // Opens the protected parts the way a device object sees them.
 class TestableLink : public Link
 {
@@ -56,9 +61,13 @@ private slots:
     void cutFrames();
     void transmitOverLoopback();
     void connectTwiceMakesOneConnection();
+    void connectWhileMarkedConnectedAsksNothing();
     void receiveOverLoopback_data();
     void receiveOverLoopback();
     void newConnectionStartsClean();
+    void secondReadBeforeParseKeepsBoth();
+    void disconnectGivesUpAnUnfinishedAttempt_data();
+    void disconnectGivesUpAnUnfinishedAttempt();
 
 private:
     void frameCases();
@@ -77,13 +86,11 @@ void TestLink::frames_data()
     QTest::newRow("status request") << hex("31 01") << hex("00 02 31 01 84 79");
     QTest::newRow("transmit time 100 s") << hex("08 64 00") << hex("00 03 08 64 00 71 53");
     QTest::newRow("empty payload") << QByteArray() << hex("00 00 E1 F0");
-    QTest::newRow("zero bytes inside") << hex("00 00") << (hex("00 02 00 00") + [] {
-        QByteArray crc(2, 0);
-        const unsigned short value = Link::crc16(hex("02 00 00"));
-        crc[0] = char(value >> 8);
-        crc[1] = char(value & 0xFF);
-        return crc;
-    }());
+    QTest::newRow("zero bytes inside") << hex("00 00") << hex("00 02 00 00 A2 FC");
+    QTest::newRow("five-byte packet") << hex("01 02 03 04 05") << hex("00 05 01 02 03 04 05 CF 19");
+    QTest::newRow("longest payload")
+            << QByteArray(Link::maxPayload, 0x5A)
+            << hex("00 FC") + QByteArray(Link::maxPayload, 0x5A) + hex("80 9D");
 }
 
 void TestLink::frames()
@@ -143,9 +150,11 @@ void TestLink::payloadLimit()
     QCOMPARE(int(link.txLen), Link::maxPayload);
     link.TxBufferWrite8(0x01);
     link.TxBufferWrite8(0x02);
+    QCOMPARE(int(link.txLen), Link::txBufferSize - 2);
     link.TxBufferWrite8(0x03);
-    QVERIFY(int(link.txLen) <= Link::txBufferSize - 2);
+    QCOMPARE(int(link.txLen), Link::txBufferSize - 2);
     QVERIFY(messages.contains("refused", QtWarningMsg));
+    QCOMPARE(messages.count("refused"), 1);
     const QByteArray previous = link.txFrame;
     QVERIFY(!link.TransmitTxBuffer());
     QCOMPARE(link.txFrame, previous);
@@ -360,6 +369,19 @@ void TestLink::connectTwiceMakesOneConnection()
     QVERIFY(messages.lines(QtWarningMsg).isEmpty());
 }
 
+void TestLink::connectWhileMarkedConnectedAsksNothing()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.3"))));
+    TestableLink link;
+    link.host = QStringLiteral("127.0.0.3");
+    link.port = server.serverPort();
+    link.markFlagConnected();
+    QVERIFY(link.connectTCP());
+    QCOMPARE(link.socket->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!server.waitForNewConnection(100));
+}
+
 void TestLink::receiveOverLoopback_data()
 {
     frameCases();
@@ -415,6 +437,106 @@ void TestLink::newConnectionStartsClean()
     second.socket->write(status);
     QCOMPARE(receive(link, 1), ByteList{status});
     QVERIFY(messages.lines(QtWarningMsg).isEmpty());
+}
+
+void TestLink::secondReadBeforeParseKeepsBoth()
+{
+    TestableLink link;
+    Peer peer;
+    QVERIFY(peer.open(link));
+    const QByteArray status = hex("00 02 31 01 84 79");
+    const QByteArray answer = Link::buildFrame(hex("32 01 00 00 00 00 00 00 00 7D 00 40 33"));
+    for (const QByteArray &frame : {answer, status}) {
+        peer.socket->write(frame);
+        peer.socket->flush();
+        QVERIFY(QTest::qWaitFor([&] { return link.socket->bytesAvailable() >= frame.size(); },
+                                5000));
+        link.readSocketTCP();
+    }
+    QVERIFY(link.takeRxFrame());
+    QCOMPARE(int(link.rxLen), 17);
+    QCOMPARE(link.rxBytes, answer);
+    QVERIFY(link.takeRxFrame());
+    QCOMPARE(int(link.rxLen), status.size());
+    QCOMPARE(link.rxBytes, status);
+    QVERIFY(!link.takeRxFrame());
+}
+
+// A listener on loopback that never accepts, its one-place queue taken by a filler
+// connection: the kernel drops every further SYN, so a socket connecting to it stays in
+// ConnectingState.
+class StuckListener
+{
+public:
+    ~StuckListener()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+
+    bool open(const char *address)
+    {
+        descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in socketAddress{};
+        socketAddress.sin_family = AF_INET;
+        socketAddress.sin_port = 0;
+        if (descriptor < 0 || ::inet_pton(AF_INET, address, &socketAddress.sin_addr) != 1)
+            return false;
+        socklen_t size = sizeof(socketAddress);
+        if (::bind(descriptor, reinterpret_cast<sockaddr *>(&socketAddress), size) != 0
+            || ::listen(descriptor, 0) != 0
+            || ::getsockname(descriptor, reinterpret_cast<sockaddr *>(&socketAddress), &size) != 0)
+            return false;
+        port = ntohs(socketAddress.sin_port);
+        filler.connectToHost(QString::fromLatin1(address), port);
+        return filler.waitForConnected(5000);
+    }
+
+    int descriptor = -1;
+    quint16 port = 0;
+    QTcpSocket filler;
+};
+
+void TestLink::disconnectGivesUpAnUnfinishedAttempt_data()
+{
+    QTest::addColumn<QString>("firstHost");
+    QTest::addColumn<QAbstractSocket::SocketState>("unfinished");
+
+    // An address is tried at once; a name is looked up first.
+    QTest::newRow("connecting") << "127.0.0.4" << QAbstractSocket::ConnectingState;
+    QTest::newRow("looking up") << "localhost" << QAbstractSocket::HostLookupState;
+}
+
+void TestLink::disconnectGivesUpAnUnfinishedAttempt()
+{
+    QFETCH(QString, firstHost);
+    QFETCH(QAbstractSocket::SocketState, unfinished);
+
+    StuckListener stuck;
+    QVERIFY(stuck.open("127.0.0.4"));
+    QTcpServer next;
+    QVERIFY(next.listen(QHostAddress(QStringLiteral("127.0.0.3"))));
+
+    TestableLink link;
+    link.host = firstHost;
+    link.port = stuck.port;
+    link.connectTCP();
+    QCOMPARE(link.socket->state(), unfinished);
+    link.disconnectTCP();
+    QCOMPARE(link.socket->state(), QAbstractSocket::UnconnectedState);
+
+    // The next request goes to the new address at once.
+    link.host = QStringLiteral("127.0.0.3");
+    link.port = next.serverPort();
+    link.connectTCP();
+    QVERIFY(next.waitForNewConnection(5000));
+    QVERIFY(QTest::qWaitFor([&] { return link.tcpConnected; }, 5000));
+    QCOMPARE(link.socket->peerAddress(), QHostAddress(QStringLiteral("127.0.0.3")));
+    QVERIFY(link.testFlagConnected());
+    // The attempt that was given up reports nothing.
+    QTest::qWait(50);
+    QVERIFY(!link.testFlagDisconnected());
+    QVERIFY(link.tcpConnected);
 }
 
 QTEST_GUILESS_MAIN(TestLink)

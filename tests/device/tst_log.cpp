@@ -20,6 +20,8 @@ private slots:
     void wrongTypesLeaveFields();
     void logsNotAnArray_data();
     void logsNotAnArray();
+    void storedVersionIgnored();
+    void nonObjectLineReadsEmpty();
     void writeAndReadBack();
 };
 
@@ -129,6 +131,11 @@ void TestLog::setterOfCurrentLine()
     QCOMPARE(logs.getCreatedText(), QStringLiteral("31.12.2024 23:59:58.999"));
     logs.setCreatedText(QStringLiteral("31.12.2024 23:59"));
     QCOMPARE(logs.getCreatedText(), QString());
+    logs.setCreated();
+    const QDateTime stamped = QDateTime::fromString(logs.getCreatedText(),
+                                                    StoreFile::logStampFormat);
+    QVERIFY(stamped.isValid());
+    QVERIFY(qAbs(stamped.msecsTo(QDateTime::currentDateTime())) < 60000);
     QCOMPARE(lineText(logs, 0), QStringLiteral("line 1"));
 }
 
@@ -188,6 +195,32 @@ void TestLog::logsNotAnArray()
     QCOMPARE(logs.cursor, 0);
     QVERIFY(logs.items.isEmpty());
     QCOMPARE(logs.version, QStringLiteral("1"));
+}
+
+void TestLog::storedVersionIgnored()
+{
+    Logs logs;
+    QVERIFY(logs.read(QJsonObject{
+            {"version", "7"},
+            {"logs",
+             QJsonArray{QJsonObject{{"cre", "01.02.2025 10:11:12.013"}, {"log", "kept"}}}}}));
+    QCOMPARE(logs.count, 1);
+    QCOMPARE(logs.version, QStringLiteral("1"));
+    QCOMPARE(logs.getLogText(), QStringLiteral("kept"));
+    QJsonObject written;
+    logs.write(written);
+    QCOMPARE(written.value("version").toString(), QStringLiteral("1"));
+}
+
+void TestLog::nonObjectLineReadsEmpty()
+{
+    Logs logs;
+    QVERIFY(logs.read(QJsonObject{{"logs", QJsonArray{"text", QJsonObject{{"log", "second"}}, 5}}}));
+    QCOMPARE(logs.count, 3);
+    QCOMPARE(lineText(logs, 0), QString());
+    QCOMPARE(logs.getCreatedText(), QString());
+    QCOMPARE(lineText(logs, 1), QStringLiteral("second"));
+    QCOMPARE(lineText(logs, 2), QString());
 }
 
 void TestLog::writeAndReadBack()

@@ -25,6 +25,30 @@ QString flags(const Machine &machine)
             .arg(machine.getStatusChanged() ? " changed" : "");
 }
 
+// An address text rule's table: the text set on a created record, the text read back and the
+// flags raised.
+void addAddressTextColumns()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("expectedFlags");
+}
+
+using TextSetter = void (Machine::*)(const QString &);
+using TextGetter = QString (Machine::*)() const;
+
+void checkAddressText(TextSetter setText, TextGetter getText)
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(QString, expectedFlags);
+
+    Machine machine = createdMachine();
+    (machine.*setText)(text);
+    QCOMPARE((machine.*getText)(), expected);
+    QCOMPARE(flags(machine), expectedFlags);
+}
+
 QString stampSecondsAgo(int seconds)
 {
     return QDateTime::currentDateTime().addSecs(-seconds).toString(StoreFile::machineStampFormat);
@@ -111,9 +135,7 @@ void TestMachine::createWritesStoredForm()
 
 void TestMachine::ipText_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("expected");
-    QTest::addColumn<QString>("expectedFlags");
+    addAddressTextColumns();
 
     const QString unchanged = QStringLiteral("169.254.88.88");
     QTest::newRow("three parts") << "10.0.0" << unchanged << "-";
@@ -137,14 +159,7 @@ void TestMachine::ipText_data()
 
 void TestMachine::ipText()
 {
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    QFETCH(QString, expectedFlags);
-
-    Machine machine = createdMachine();
-    machine.setIPText(text);
-    QCOMPARE(machine.getIPText(), expected);
-    QCOMPARE(flags(machine), expectedFlags);
+    checkAddressText(&Machine::setIPText, &Machine::getIPText);
 }
 
 void TestMachine::ipSettersTargetTheirField()
@@ -165,9 +180,7 @@ void TestMachine::ipSettersTargetTheirField()
 
 void TestMachine::macText_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("expected");
-    QTest::addColumn<QString>("expectedFlags");
+    addAddressTextColumns();
 
     const QString unchanged = QStringLiteral("12:34:56:78:90:11");
     QTest::newRow("single digits") << "1:2:3:4:5:6"
@@ -187,14 +200,7 @@ void TestMachine::macText_data()
 
 void TestMachine::macText()
 {
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    QFETCH(QString, expectedFlags);
-
-    Machine machine = createdMachine();
-    machine.setMACText(text);
-    QCOMPARE(machine.getMACText(), expected);
-    QCOMPARE(flags(machine), expectedFlags);
+    checkAddressText(&Machine::setMACText, &Machine::getMACText);
 }
 
 using MachineSetter = std::function<void(Machine &)>;
@@ -402,19 +408,34 @@ void TestMachine::statusLadder()
     QVERIFY(machine.testResponsive());
     machine.setLastConnectedText(QStringLiteral("32.13.2026 25:61:61"));
     QVERIFY(machine.testResponsive());
+
+    // The same through the stored record.
+    Machine stored;
+    stored.read(QJsonObject{{"LastConnected", stampSecondsAgo(40)}});
+    QCOMPARE(stored.getStatusText(), QStringLiteral("Unresponsive"));
+    stored.read(QJsonObject{{"LastConnected", "not a stamp"}});
+    QCOMPARE(stored.getStatusText(), QStringLiteral("Occupied"));
 }
 
 void TestMachine::byteSetters()
 {
     Machine machine;
     QByteArray bytes = QByteArray::fromHex("c0a80114ffffff00deadbeef0102");
-    QCOMPARE(machine.setIPBuf(bytes, 0), 4);
-    QCOMPARE(machine.setMaskBuf(bytes, 4), 8);
+    // The MAC bytes are stored plainly; the address setters raise the flags.
     QCOMPARE(machine.setMACBuf(bytes, 8), 14);
+    QCOMPARE(machine.getMACText(), QStringLiteral("de:ad:be:ef:01:02"));
+    QCOMPARE(flags(machine), QStringLiteral("-"));
+    QCOMPARE(machine.setIPBuf(bytes, 0), 4);
+    QCOMPARE(flags(machine), QStringLiteral("updated changed"));
+    machine.clearStatusUpdated();
+    machine.clearStatusChanged();
+    QCOMPARE(machine.setMaskBuf(bytes, 4), 8);
+    QCOMPARE(flags(machine), QStringLiteral("updated changed"));
+    machine.clearStatusChanged();
+    QCOMPARE(machine.setIPBuf(bytes, 0), 4);
+    QCOMPARE(flags(machine), QStringLiteral("updated"));
     QCOMPARE(machine.getIPText(), QStringLiteral("192.168.1.20"));
     QCOMPARE(machine.getMaskText(), QStringLiteral("255.255.255.0"));
-    QCOMPARE(machine.getMACText(), QStringLiteral("de:ad:be:ef:01:02"));
-    QCOMPARE(flags(machine), QStringLiteral("updated changed"));
 
     // An array too short for the field is not read past its end.
     machine.clearStatusUpdated();

@@ -69,6 +69,8 @@ private slots:
     void createGivesLowestFreeSlot_data();
     void createGivesLowestFreeSlot();
     void registerIndexTableNeedsCurrentRecord();
+    void registerIndexTableExaminesHundredRecords_data();
+    void registerIndexTableExaminesHundredRecords();
     void readNumbersFirstTenSlots_data();
     void readNumbersFirstTenSlots();
     void roundTripKeepsOrderWorkListsAndLogs();
@@ -79,6 +81,7 @@ private slots:
     void getWork_data();
     void getWork();
     void namesAndForwarders();
+    void forwardersWithoutCurrentRecord();
 
 private:
     TemporaryHome home;
@@ -139,6 +142,29 @@ void TestMachines::registerIndexTableNeedsCurrentRecord()
     QVERIFY(registry.registerIndexTable(slotCount));
     QCOMPARE(slotsOf(registry), QList<int>({0, 1}));
     QCOMPARE(registry.cursor, 1);
+}
+
+void TestMachines::registerIndexTableExaminesHundredRecords_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("one hundred") << 100 << 0;
+    // Past the hundredth record nothing is known, so no slot counts as free.
+    QTest::newRow("one hundred and one") << 101 << slotCount;
+}
+
+void TestMachines::registerIndexTableExaminesHundredRecords()
+{
+    QFETCH(int, records);
+    QFETCH(int, expected);
+
+    Machines registry;
+    for (int index = 0; index < records; ++index)
+        append(registry, record(QStringLiteral("S%1").arg(index)));
+    registry.cursor = 0;
+    QVERIFY(registry.registerIndexTable(slotCount));
+    QCOMPARE(registry.getIndexTable(), expected);
 }
 
 void TestMachines::readNumbersFirstTenSlots_data()
@@ -286,7 +312,11 @@ void TestMachines::setMachineNewRecord()
     QCOMPARE(registry.count, 0);
 
     registry.create(slotCount);
-    registry.setMachine(true, announcement("123", "10.0.0.5"));
+    Machine received = announcement("123", "10.0.0.5");
+    received.setStatusConnected(true);
+    registry.setMachine(true, received);
+    QVERIFY(registry.getStatusConnected());
+    QVERIFY(!registry.getStatusBootloader());
     QCOMPARE(registry.getSNText(), QStringLiteral("123"));
     QCOMPARE(registry.getNameText(), QStringLiteral("123"));
     QCOMPARE(registry.getIPText(), QStringLiteral("10.0.0.5"));
@@ -321,7 +351,11 @@ void TestMachines::setMachineKnownRecord()
     QCOMPARE(registry.findItem("123", 0), 1);
     QVERIFY(registry.getStatusChanged());
 
-    registry.setMachine(false, announcement("123", "10.0.0.5"));
+    Machine received = announcement("123", "10.0.0.5");
+    received.setStatusBootloader(true);
+    registry.setMachine(false, received);
+    QVERIFY(registry.getStatusBootloader());
+    QVERIFY(!registry.getStatusConnected());
     QCOMPARE(registry.getIPText(), QStringLiteral("10.0.0.5"));
     QCOMPARE(registry.getNameText(), QStringLiteral("Bench"));
     QCOMPARE(registry.getSelectedIPText(), QStringLiteral("192.168.7.7"));
@@ -421,6 +455,76 @@ void TestMachines::namesAndForwarders()
     registry.clearStatusUpdated();
     QVERIFY(!registry.getStatusChanged());
     QVERIFY(!registry.getStatusUpdated());
+}
+
+void TestMachines::forwardersWithoutCurrentRecord()
+{
+    Machines registry;
+    append(registry, record("111", 0));
+    registry.cursor = registry.count;
+
+    const QStringList texts{registry.getSNText(),
+                            registry.getNameText(),
+                            registry.getTypeText(),
+                            registry.getIPText(),
+                            registry.getSelectedIPText(),
+                            registry.getMaskText(),
+                            registry.getMasterIPText(),
+                            registry.getMACText(),
+                            registry.getPortText(),
+                            registry.getAutoconnectText(),
+                            registry.getLastConnectedText(),
+                            registry.getStatusText()};
+    QCOMPARE(texts, QStringList(texts.size(), QString()));
+    const QList<bool> flags{registry.getAutoconnect(),      registry.testResponsive(),
+                            registry.getStatusBootloader(), registry.getStatusReadyForConnect(),
+                            registry.getStatusConnected(),  registry.getStatusError(),
+                            registry.getStatusUpdated(),    registry.getStatusChanged()};
+    QCOMPARE(flags, QList<bool>(flags.size(), false));
+    const QList<qint64> numbers{registry.getType(),
+                                registry.getPortInt(),
+                                registry.getSocketStatusInt(),
+                                registry.getMachineStatusInt(),
+                                registry.getMachineErrorInt(),
+                                registry.getIndexTable()};
+    QCOMPARE(numbers, QList<qint64>(numbers.size(), 0));
+    QVERIFY(!registry.getLogs());
+
+    // Setters do nothing: the one record keeps its create() defaults.
+    registry.setSNText("x");
+    registry.setNameText("x");
+    registry.setTypeText("Velto3");
+    registry.setIPText("10.0.0.1");
+    registry.setSelectedIPText("10.0.0.1");
+    registry.setMaskText("255.0.0.0");
+    registry.setMasterIPText("10.0.0.1");
+    registry.setMACText("01:02:03:04:05:06");
+    registry.setPortText("1");
+    registry.setAutoconnect(true);
+    registry.setAutoconnectText("1");
+    registry.setLastConnectedText("01.02.2026 03:04:05");
+    registry.setLastConnected();
+    registry.setStatusBootloader(true);
+    registry.setStatusReadyForConnect(true);
+    registry.setStatusConnected(true);
+    registry.setStatusError(true);
+    registry.setSocketStatusInt(1);
+    registry.setMachineStatusInt(1);
+    registry.setMachineErrorInt(1);
+    QJsonObject untouched;
+    record("111", 0).write(untouched);
+    QJsonObject now;
+    registry.items.at(0).write(now);
+    untouched.remove("LastConnected");
+    now.remove("LastConnected");
+    QCOMPARE(now, untouched);
+    const Machine &kept = registry.items.at(0);
+    QVERIFY(!kept.testResponsive());
+    QVERIFY(!kept.getStatusBootloader() && !kept.getStatusReadyForConnect());
+    QVERIFY(!kept.getStatusConnected() && !kept.getStatusError());
+    QCOMPARE(kept.getSocketStatusInt(), 0);
+    QCOMPARE(kept.getMachineStatusInt(), quint32(0));
+    QCOMPARE(kept.getMaskText(), QStringLiteral("255.255.0.0"));
 }
 
 QTEST_GUILESS_MAIN(TestMachines)

@@ -1,10 +1,9 @@
+#include "fakeping.h"
 #include "link.h"
 
 #include "testsupport.h"
 
-#include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 class PingLink : public Link
@@ -24,6 +23,8 @@ private slots:
     void init();
     void verdict_data();
     void verdict();
+    void verdictOnlyWhenFinished();
+    void nextVerdictReplacesTheLast();
     void missingProgramGivesNoVerdict();
     void runningPingIsEndedFirst();
     void addressChangedWhileRunning();
@@ -34,45 +35,30 @@ private slots:
     void destroyedWhileRunning();
 
 private:
-    QString recordedArguments() const;
     bool waitForFinish(PingLink &link);
 
-    QTemporaryDir folder;
-    QString fakePing;
+    // Answers by address like a ping of loopback would.
+    FakePing fake{{
+            {"127.0.0.2", "64 bytes from 127.0.0.2: icmp_seq=1 ttl=64 time=0.04 ms", "", 0},
+            {"127.0.0.3", "From 127.0.0.3 icmp_seq=1 Destination Host Unreachable", "", 1},
+            {"127.0.0.4", "", "ping: sendmsg: Operation not permitted", 2},
+            {"127.0.0.5", "", "", FakePing::hangs},
+            {"127.0.0.6", "Unreachable words, good exit", "", 0},
+            {"127.0.0.7", "", "", 0, "0.2"},
+            {"127.0.0.8", "Request timed out.", "", 0, "0.3"},
+            {"127.0.0.9", "64 bytes from 127.0.0.9: icmp_seq=1 ttl=64", "", 1},
+    }};
+    const QString fakePing = fake.program();
 };
 
 void TestPing::initTestCase()
 {
-    QVERIFY(folder.isValid());
-    fakePing = folder.filePath(QStringLiteral("fake-ping"));
-    // Answers by address like a ping of loopback would, and records how it was called.
-    const QByteArray script = "#!/bin/sh\n"
-                              "printf '%s\\n' \"$*\" >> '"
-            + QFile::encodeName(folder.filePath(QStringLiteral("arguments")))
-            + "'\n"
-              "for last; do :; done\n"
-              "case \"$last\" in\n"
-              "127.0.0.2) echo '64 bytes from 127.0.0.2: icmp_seq=1 ttl=64 time=0.04 ms'; exit "
-              "0;;\n"
-              "127.0.0.3) echo 'From 127.0.0.3 icmp_seq=1 Destination Host Unreachable'; exit 1;;\n"
-              "127.0.0.4) echo 'ping: sendmsg: Operation not permitted' >&2; exit 2;;\n"
-              "127.0.0.5) exec sleep 60;;\n"
-              "127.0.0.6) echo 'Unreachable words, good exit'; exit 0;;\n"
-              "127.0.0.7) sleep 0.2; exit 0;;\n"
-              "esac\n"
-              "exit 1\n";
-    QVERIFY(writeFileBytes(fakePing, script));
-    QVERIFY(QFile::setPermissions(fakePing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(fake.isValid());
 }
 
 void TestPing::init()
 {
-    QFile::remove(folder.filePath(QStringLiteral("arguments")));
-}
-
-QString TestPing::recordedArguments() const
-{
-    return QString::fromUtf8(readFileBytes(folder.filePath(QStringLiteral("arguments"))));
+    fake.clearRecord();
 }
 
 bool TestPing::waitForFinish(PingLink &link)
@@ -96,6 +82,10 @@ void TestPing::verdict_data()
                                         << "output: ";
     QTest::newRow("exit code decides, not the words") << "127.0.0.6" << true << "127.0.0.6 OK"
                                                       << "Unreachable words";
+    QTest::newRow("exit 0, no output") << "127.0.0.7" << true << "127.0.0.7 OK"
+                                       << "output: ";
+    QTest::newRow("words of an answer, exit 1") << "127.0.0.9" << false << "NENASLO 127.0.0.9"
+                                                << "64 bytes from 127.0.0.9";
 }
 
 void TestPing::verdict()
@@ -118,15 +108,49 @@ void TestPing::verdict()
     QCOMPARE(messages.count(line), 1);
     QVERIFY(messages.contains(QStringLiteral("output: ")));
     QVERIFY(messages.contains(output));
-    QCOMPARE(recordedArguments(), QStringLiteral("-n -c 1 -W 2 -- %1\n").arg(address));
+    QCOMPARE(fake.recordedArguments(), QStringLiteral("-n -c 1 -W 2 -- %1\n").arg(address));
     if (address == QLatin1String("127.0.0.4"))
         QVERIFY(messages.contains(QStringLiteral("error: ping: sendmsg: Operation not permitted")));
+}
+
+void TestPing::verdictOnlyWhenFinished()
+{
+    PingLink link;
+    link.setPingProgram(fakePing);
+    link.host = QStringLiteral("127.0.0.8");
+    MessageCatcher messages;
+    QSignalSpy output(link.pingProcess, &QProcess::readyReadStandardOutput);
+    link.pingStart();
+    QVERIFY(output.count() > 0 || output.wait(10000));
+    QCOMPARE(link.pingProcess->state(), QProcess::Running);
+    QVERIFY(!link.testPingUpdated());
+    QVERIFY(!messages.contains(QStringLiteral("NENASLO")));
+
+    QVERIFY(waitForFinish(link));
+    QVERIFY(link.testPingUpdated());
+    QVERIFY(link.pingOk);
+    QCOMPARE(messages.count(QStringLiteral("127.0.0.8 OK")), 1);
+    QVERIFY(messages.contains(QStringLiteral("output: Request timed out.")));
+}
+
+void TestPing::nextVerdictReplacesTheLast()
+{
+    PingLink link;
+    link.setPingProgram(fakePing);
+    for (const auto &[address, reachable] :
+         {std::pair{"127.0.0.2", true}, {"127.0.0.3", false}, {"127.0.0.2", true}}) {
+        link.host = QString::fromLatin1(address);
+        link.pingStart();
+        QVERIFY(waitForFinish(link));
+        QVERIFY(link.testPingUpdated());
+        QCOMPARE(link.pingOk, reachable);
+    }
 }
 
 void TestPing::missingProgramGivesNoVerdict()
 {
     PingLink link;
-    link.setPingProgram(folder.filePath(QStringLiteral("no-such-ping")));
+    link.setPingProgram(fake.missingProgram());
     link.host = QStringLiteral("127.0.0.2");
     link.pingOk = true;
     MessageCatcher messages;
@@ -197,7 +221,7 @@ void TestPing::invalidAddressStartsNothing()
     QCOMPARE(link.pingProcess->state(), QProcess::NotRunning);
     QCoreApplication::processEvents();
     QVERIFY(!link.testPingUpdated());
-    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("arguments"))));
+    QVERIFY(!fake.wasCalled());
     QVERIFY(!messages.contains(QStringLiteral("Could not launch the process")));
     QVERIFY(!link.ping());
 }

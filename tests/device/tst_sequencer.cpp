@@ -1,41 +1,10 @@
-#include "sequencer.h"
-#include "sequencerclock.h"
-#include "velto.h"
+#include "veltorig.h"
 
 #include <QTest>
 
 namespace {
 
-class DrivenClock : public SequencerClock
-{
-public:
-    qint64 milliseconds() const override { return now; }
-    void advanceSeconds(double seconds) { now += qint64(seconds * 1000); }
-
-    qint64 now = 1000000;
-};
-
-// Exposes what the sequencer hands the device, and lets a test say when it is on air.
-class ProbeVelto : public Velto
-{
-public:
-    using Velto::requestedLf;
-    using Velto::startRequest;
-    using Velto::stopRequest;
-
-    void setOnAir(bool onAir)
-    {
-        snapshotState = onAir ? M_MACHINE_ON_AIR_STATUS : M_MACHINE_COMMAND_BRING_UP;
-    }
-};
-
-class ProbeSequencer : public Sequencer
-{
-public:
-    using Sequencer::sequencerState;
-};
-
-struct ItemSpec
+struct ItemValues
 {
     const char *lf;
     int minutes;
@@ -60,6 +29,7 @@ private slots:
     void stopBetweenTicksIdle20TicksLater();
     void emptyListStopsOnceOnAir();
     void startOutsideIdleStartsNoRun();
+    void startWhileOnAirStartsTheListAgain();
     void stopInIdleSendsNothing();
     void getProgressOutOfRange_data();
     void getProgressOutOfRange();
@@ -72,7 +42,7 @@ private slots:
     void initEndsRunWithoutTellingDevice();
 
 private:
-    void load(const QList<ItemSpec> &specs);
+    void load(const QList<ItemValues> &itemValues);
     void goOnAir();
     void ticks(int n);
 
@@ -97,13 +67,13 @@ void TestSequencer::cleanup()
     delete clock;
 }
 
-void TestSequencer::load(const QList<ItemSpec> &specs)
+void TestSequencer::load(const QList<ItemValues> &itemValues)
 {
-    sequencer->reinitItems(int(specs.size()));
-    for (int i = 0; i < specs.size(); ++i) {
+    sequencer->reinitItems(int(itemValues.size()));
+    for (int i = 0; i < itemValues.size(); ++i) {
         sequencer->items[i].setNameText(QStringLiteral("item %1").arg(i));
-        sequencer->items[i].setVariableText(QString::fromLatin1(specs[i].lf));
-        sequencer->items[i].setWorkTimeInt(specs[i].minutes);
+        sequencer->items[i].setVariableText(QString::fromLatin1(itemValues[i].lf));
+        sequencer->items[i].setWorkTimeInt(itemValues[i].minutes);
     }
 }
 
@@ -271,6 +241,40 @@ void TestSequencer::startOutsideIdleStartsNoRun()
     QVERIFY(!device->startRequest);
     QCOMPARE(device->presetTime, 7);
     QVERIFY(sequencer->transmitting);
+}
+
+void TestSequencer::startWhileOnAirStartsTheListAgain()
+{
+    load({{"1000", 1}, {"2000", 1}});
+    sequencer->startTransmit();
+    goOnAir();
+    clock->advanceSeconds(30);
+    sequencer->poolState100ms();
+    QCOMPARE(sequencer->getProgress(0), 50);
+
+    device->startRequest = false;
+    device->requestedLf = 0;
+    sequencer->startTransmit();
+    QCOMPARE(sequencer->sequencerState, int(S_SEND_LF));
+    QVERIFY(!device->startRequest);
+    QCOMPARE(sequencer->getCursor(), 0);
+
+    // No item is on air by the cursor now: the ticks record no progress anywhere...
+    clock->advanceSeconds(15);
+    sequencer->poolState100ms();
+    QCOMPARE(sequencer->getProgress(0), 50);
+    QCOMPARE(sequencer->getProgress(1), 0);
+    QCOMPARE(device->requestedLf, 0);
+
+    // ...until the time of the item on air is up; then the first item starts again.
+    clock->advanceSeconds(15);
+    sequencer->poolState100ms();
+    QCOMPARE(sequencer->sequencerState, int(S_SEND_LF));
+    QCOMPARE(device->requestedLf, 1000);
+    QCOMPARE(sequencer->getProgress(1), 0);
+    sequencer->poolState100ms();
+    QCOMPARE(sequencer->getProgress(0), 0);
+    QCOMPARE(sequencer->getCursor(), 0);
 }
 
 void TestSequencer::stopInIdleSendsNothing()

@@ -1,21 +1,13 @@
+#include "fakeping.h"
 #include "testsupport.h"
 #include "veltorig.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray result;
-    for (int value : values)
-        result.append(char(value));
-    return result;
-}
 
 QByteArray request(int what)
 {
@@ -38,15 +30,23 @@ private slots:
     void configurationSequence();
     void pollingEvery13Ticks();
     void bringUpFromStandBy();
+    void bringUpOnlyWhenAnswerSaysStandBy_data();
+    void bringUpOnlyWhenAnswerSaysStandBy();
     void startWithPresetTime300();
     void lfChangeWhileOnAir();
+    void firstLfEqualToConfigurationLfIsNotSentAgain();
     void stopWhileConnected_data();
     void stopWhileConnected();
     void stopWithoutLinkIsDropped();
     void stopAfterLostLinkIsDropped();
+    void stopDuringDisconnectIsDropped_data();
+    void stopDuringDisconnectIsDropped();
     void watchdogAfter150SilentTicksThenReconnect();
+    void socketNeverConnects();
+    void connectedNotificationOutsideConnectIsConsumed();
     void disconnectWhileConnecting();
     void disconnectBeforeSocketConnects();
+    void disconnectWithoutLinkEndsTheTick();
     void disconnectWhileConnected();
     void disconnectWhileIdle();
     void setTCPIPWhileConnecting();
@@ -195,6 +195,38 @@ void TestVelto::bringUpFromStandBy()
     QVERIFY(rig.logLines().contains(QStringLiteral("Status: Stand by")));
 }
 
+void TestVelto::bringUpOnlyWhenAnswerSaysStandBy_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<quint32>("status");
+    QTest::addColumn<QByteArray>("lastSent");
+
+    QTest::newRow("stand by") << true << 0x01u << command(1);
+    QTest::newRow("stand by among others") << true << 0x19u << command(1);
+    QTest::newRow("ready") << true << 0x02u << request(1);
+    // The status word was cleared on entry to M_MACHINE_GET_STATUS.
+    QTest::newRow("no answer") << false << 0x01u << request(1);
+}
+
+void TestVelto::bringUpOnlyWhenAnswerSaysStandBy()
+{
+    QFETCH(bool, answered);
+    QFETCH(quint32, status);
+    QFETCH(QByteArray, lastSent);
+
+    ProbeVelto velto;
+    velto.receiveFrame(statusFrame(status, 0, 0, 0, 0));
+    velto.MSetState(M_MACHINE_GET_STATUS);
+    QCOMPARE(velto.txFrame, Link::buildFrame(request(1)));
+    if (answered)
+        velto.receiveFrame(statusFrame(status, 0, 0, 0, 0));
+    for (int tick = 0; tick < 5; ++tick)
+        velto.pollMState100ms();
+    QCOMPARE(velto.machineState, int(M_MACHINE_COMMAND_BRING_UP));
+    QCOMPARE(velto.txFrame, Link::buildFrame(lastSent));
+    QCOMPARE(velto.pendingState, int(M_MACHINE_GET_STATUS));
+}
+
 void TestVelto::startWithPresetTime300()
 {
     VeltoRig rig;
@@ -230,7 +262,8 @@ void TestVelto::startWithPresetTime300()
     // Alternates between the two on-air states while HV is reported.
     QVERIFY(rig.tickUntil(M_MACHINE_ON_AIR_STATUS2, 20));
     QVERIFY(rig.tickUntil(M_MACHINE_ON_AIR_STATUS, 20));
-    QVERIFY(rig.velto.testStatusUpdated() || rig.lastStatusTick > 0);
+    // Status answers keep coming on air, and the snapshot taken from them says so.
+    QVERIFY(rig.lastStatusTick > bringUp + 20);
     QVERIFY(rig.velto.checkTransmitting());
     QCOMPARE(rig.velto.getStatusText(), QStringLiteral("Transmitting"));
 }
@@ -263,6 +296,24 @@ void TestVelto::lfChangeWhileOnAir()
     rig.velto.setNFFrequency(second);
     QVERIFY(rig.ticks(40));
     QCOMPARE(rig.simulator.onAirLfs().size(), 2);
+}
+
+void TestVelto::firstLfEqualToConfigurationLfIsNotSentAgain()
+{
+    VeltoRig rig;
+    QVERIFY(rig.listen());
+    QVERIFY(rig.bringToPolling());
+    float lf = 12774;
+    rig.velto.setNFFrequency(lf);
+    rig.velto.setStartTransmit();
+    QVERIFY(rig.tickUntil(M_MACHINE_ON_AIR_STATUS, 300));
+    QVERIFY(rig.tickUntil(M_MACHINE_ON_AIR_STATUS2, 20));
+    QVERIFY(rig.tickUntil(M_MACHINE_ON_AIR_STATUS, 20));
+
+    // The configuration left the device on this LF: it transmits what was asked for.
+    QVERIFY(rig.simulator.onAirLfs().isEmpty());
+    QCOMPARE(rig.simulator.lf(), 12774u);
+    QVERIFY(rig.logLines().filter(QStringLiteral("Preset lf:")).isEmpty());
 }
 
 void TestVelto::stopWhileConnected_data()
@@ -343,6 +394,34 @@ void TestVelto::stopAfterLostLinkIsDropped()
     QVERIFY(rig.tickUntil(M_MACHINE_RECONNECT_DISCONNECT, 200));
 }
 
+void TestVelto::stopDuringDisconnectIsDropped_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("stop command sent") << int(M_MACHINE_DISCONNECT);
+    QTest::newRow("link closed") << int(M_MACHINE_DISCONNECT2);
+}
+
+void TestVelto::stopDuringDisconnectIsDropped()
+{
+    QFETCH(int, state);
+
+    VeltoRig rig;
+    QVERIFY(rig.listen());
+    QVERIFY(rig.bringToPolling());
+    rig.velto.setDisconnect();
+    QVERIFY(rig.tickUntil(M_STATE(state), 20));
+
+    // The disconnect goes through: the device already had its stop command.
+    rig.velto.setStopTransmit();
+    QVERIFY(rig.tick());
+    QVERIFY(rig.velto.pendingState != M_MACHINE_COMMAND_STOP_TRANSMIT);
+    QVERIFY(rig.tickUntil(M_IDLE, 200));
+    QVERIFY(!rig.velto.connected);
+    QVERIFY(!rig.logLines().contains(QStringLiteral("Stop transmit")));
+    QCOMPARE(rig.logLines().count(QStringLiteral("Disconnected")), 1);
+    QCOMPARE(rig.simulator.received(0x38, 3).size(), 1);
+}
+
 void TestVelto::watchdogAfter150SilentTicksThenReconnect()
 {
     MessageCatcher messages;
@@ -372,6 +451,48 @@ void TestVelto::watchdogAfter150SilentTicksThenReconnect()
     QCOMPARE(rig.logLines().count(QStringLiteral("Connected")), 2);
     QCOMPARE(rig.velto.lfInUse, 12774);
     QCOMPARE(rig.simulator.lf(), 12774u);
+}
+
+void TestVelto::socketNeverConnects()
+{
+    // No event is delivered between these ticks, so the socket never reports connected.
+    ProbeVelto velto;
+    Logs logs;
+    velto.setLogs(&logs);
+    velto.setTCPIP(QStringLiteral("127.0.7.9"), 8888);
+    velto.pingOk = true;
+    velto.setConnect();
+    velto.pollMState100ms();
+    QCOMPARE(velto.machineState, int(M_MACHINE_CONNECT));
+
+    // The watchdog ends the attempt before the state's own 199 ticks.
+    for (int tick = 1; tick < 149; ++tick) {
+        velto.pollMState100ms();
+        QCOMPARE(velto.machineState, int(M_MACHINE_CONNECT));
+    }
+    velto.pollMState100ms();
+    QCOMPARE(velto.machineState, int(M_MACHINE_RECONNECT_DISCONNECT));
+    QCOMPARE(velto.socket->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(velto.connecting);
+    QCOMPARE(logs.items.first().getNameText(), QStringLiteral("Lost connection disconnected"));
+
+    // Armed in the watchdog step: the new attempt follows 300 ticks later.
+    for (int tick = 1; tick < 300; ++tick)
+        velto.pollMState100ms();
+    QCOMPARE(velto.machineState, int(M_MACHINE_RECONNECT_DISCONNECT));
+    velto.pollMState100ms();
+    QCOMPARE(velto.machineState, int(M_MACHINE_CONNECT));
+    QCOMPARE(logLines(logs).count(QStringLiteral("Try to connect")), 2);
+}
+
+void TestVelto::connectedNotificationOutsideConnectIsConsumed()
+{
+    ProbeVelto velto;
+    velto.flagConnected = true;
+    velto.pollMState100ms();
+    QVERIFY(!velto.flagConnected);
+    QCOMPARE(velto.machineState, int(M_IDLE));
+    QCOMPARE(velto.delayTicks, 199);
 }
 
 void TestVelto::disconnectWhileConnecting()
@@ -422,6 +543,30 @@ void TestVelto::disconnectBeforeSocketConnects()
     QCOMPARE(rig.velto.machineState, int(M_MACHINE_CONNECTED));
 }
 
+void TestVelto::disconnectWithoutLinkEndsTheTick()
+{
+    VeltoRig rig;
+    QVERIFY(rig.listen());
+    QVERIFY(rig.bringToPolling());
+    // The answer to the status request of M_MACHINE_GET_STATUS has been read, as the window
+    // reads before the tick; then the device closes the link.
+    QVERIFY(rig.velto.socket->bytesAvailable() > 0);
+    rig.velto.readSocketTCP();
+    rig.simulator.dropClient();
+    QVERIFY(QTest::qWaitFor([&] { return !rig.velto.tcpConnected; }));
+    QVERIFY(rig.velto.connected);
+
+    rig.velto.setDisconnect();
+    rig.velto.pollMState100ms();
+    QCOMPARE(rig.velto.machineState, int(M_IDLE));
+    QVERIFY(!rig.velto.connected);
+    QVERIFY(!rig.velto.connecting);
+    // The tick ended there: no delay step, no parse.
+    QCOMPARE(rig.velto.delayTicks, 200);
+    QVERIFY(!rig.velto.statusUpdated);
+    QVERIFY(!rig.logLines().contains(QStringLiteral("Disconnected")));
+}
+
 void TestVelto::disconnectWhileConnected()
 {
     VeltoRig rig;
@@ -470,8 +615,10 @@ void TestVelto::setTCPIPWhileConnecting()
     QVERIFY(rig.tick());
     QCOMPARE(rig.velto.machineState, int(M_MACHINE_CONNECT));
 
+    rig.velto.pingUpdated = true;
     rig.velto.setTCPIP(QStringLiteral("127.0.7.3"), 8888);
     QCOMPARE(rig.velto.machineState, int(M_MACHINE_DELAYLED_DISCONNECT));
+    QVERIFY(!rig.velto.pingUpdated);
     // The attempt to the old address is given up at once, not when it times out.
     QCOMPARE(rig.velto.socket->state(), QAbstractSocket::UnconnectedState);
     QVERIFY(!rig.velto.pingOk);
@@ -511,17 +658,12 @@ void TestVelto::setTCPIPSameAddressChangesNothing()
 
 void TestVelto::goodPingWithAutoConnectConnectsOnce()
 {
-    QTemporaryDir directory;
-    const QString fakePing = directory.filePath(QStringLiteral("ping"));
-    // Loopback answers, everything else is unreachable.
-    QVERIFY(writeFileBytes(fakePing,
-                           "#!/bin/sh\nfor a; do last=$a; done\n"
-                           "case \"$last\" in 127.*) exit 0;; esac\nexit 1\n"));
-    QFile::setPermissions(fakePing, QFile::ReadOwner | QFile::ExeOwner);
+    const FakePing fakePing({{"127.*", "", "", 0}});
+    QVERIFY(fakePing.isValid());
 
     VeltoRig rig;
     QVERIFY(rig.listen());
-    rig.velto.setPingProgram(fakePing);
+    rig.velto.setPingProgram(fakePing.program());
     rig.velto.setAutoConnect(true);
     QVERIFY(rig.tickUntil(M_PING, 300));
     QCOMPARE(rig.tickCount, 200);

@@ -3,33 +3,13 @@
 #include "veltorig.h"
 
 #include <QDateTime>
+#include <QTemporaryFile>
 #include <QTest>
 
+#include <cstdio>
 #include <limits>
 
-namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray result;
-    for (int value : values)
-        result.append(char(value));
-    return result;
-}
-
-QByteArray le32(quint32 value)
-{
-    return bytes({int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF),
-                  int(value >> 24)});
-}
-
-QByteArray statusFrame(quint32 status, quint32 error, quint16 time, quint8 rf, quint8 amp)
-{
-    return Link::buildFrame(bytes({0x32}) + le32(status) + le32(error)
-                            + bytes({time & 0xFF, time >> 8, rf, amp}));
-}
-
-} // namespace
+#include <unistd.h>
 
 class TestVeltoResponses : public QObject
 {
@@ -57,6 +37,8 @@ private slots:
     void setNFFrequency();
     void getStatusAfterDelayArmedInTick();
     void eventFlagsReadAndClear();
+    void printBin32_data();
+    void printBin32();
 };
 
 void TestVeltoResponses::statusFrameExample()
@@ -399,6 +381,7 @@ void TestVeltoResponses::getStatusAfterDelayArmedInTick()
     velto.MSetStateDelay(M_MACHINE_GET_STATUS, 1);
     velto.pollMState100ms();
     QCOMPARE(velto.machineState, int(M_MACHINE_GET_STATUS));
+    QCOMPARE(velto.getMachineState(), int(M_MACHINE_GET_STATUS));
     QVERIFY(velto.connected);
     QCOMPARE(velto.txFrame, Link::buildFrame(bytes({0x31, 0x01})));
     int tick = 0;
@@ -442,6 +425,35 @@ void TestVeltoResponses::eventFlagsReadAndClear()
     velto.clearParamBeforeConnecting();
     for (const auto &[set, test] : flags)
         QVERIFY(!(velto.*test)());
+}
+
+void TestVeltoResponses::printBin32_data()
+{
+    QTest::addColumn<quint32>("value");
+    QTest::addColumn<QByteArray>("printed");
+    QTest::newRow("nothing") << 0u << QByteArray();
+    QTest::newRow("bit 0") << 1u << QByteArray("01");
+    QTest::newRow("bits 0, 2 and 16") << 0x10005u << QByteArray("010317");
+    QTest::newRow("bits above 16 are not printed") << 0xFFFF0000u << QByteArray("17");
+}
+
+void TestVeltoResponses::printBin32()
+{
+    QFETCH(quint32, value);
+    QFETCH(QByteArray, printed);
+
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    // Standard output is pointed at the file for the one call.
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    QVERIFY(saved >= 0);
+    QVERIFY(::dup2(file.handle(), STDOUT_FILENO) >= 0);
+    Velto::print_bin32(value);
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    QCOMPARE(readFileBytes(file.fileName()), printed);
 }
 
 QTEST_GUILESS_MAIN(TestVeltoResponses)

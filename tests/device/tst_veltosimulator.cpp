@@ -1,18 +1,10 @@
 #include "link.h"
-#include "veltosimulator.h"
+#include "veltorig.h"
 
 #include <QTcpSocket>
 #include <QTest>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray result;
-    for (int value : values)
-        result.append(char(value));
-    return result;
-}
 
 // A bare client that speaks frames to the simulator.
 class Client

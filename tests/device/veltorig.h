@@ -1,16 +1,71 @@
 #pragma once
 
-// Test helpers for the device protocol object: a Velto whose inner state tests may read and
-// set, and a rig that ticks it against a simulated device, letting every packet and answer
-// cross the loopback link between two ticks as a prompt device would.
+// Test helpers for the device protocol object and the sequencer: byte and log helpers, a ping
+// stand-in, a clock moved by hand, a Velto and a Sequencer whose inner state tests may read
+// and set, and a rig that ticks the Velto against a simulated device, letting every packet
+// and answer cross the loopback link between two ticks as a prompt device would.
 
 #include "logs.h"
+#include "sequencer.h"
+#include "sequencerclock.h"
+#include "testsupport.h"
 #include "velto.h"
 #include "veltosimulator.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <initializer_list>
+
+// The bytes of a payload written out as numbers.
+inline QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray result;
+    for (int value : values)
+        result.append(char(value));
+    return result;
+}
+
+inline QByteArray le32(quint32 value)
+{
+    return bytes({int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF),
+                  int(value >> 24)});
+}
+
+// A whole status answer frame as the device sends it.
+inline QByteArray statusFrame(quint32 status, quint32 error, quint16 time, quint8 rf, quint8 amp)
+{
+    return Link::buildFrame(bytes({0x32}) + le32(status) + le32(error)
+                            + bytes({time & 0xFF, time >> 8, rf, amp}));
+}
+
+// The log's lines, oldest first.
+inline QStringList logLines(const Logs &logs)
+{
+    QStringList lines;
+    for (const Log &line : logs.items)
+        lines.prepend(line.getNameText());
+    return lines;
+}
+
+// A sequencer clock that only moves when a test moves it.
+class DrivenClock : public SequencerClock
+{
+public:
+    qint64 milliseconds() const override { return now; }
+    void advanceSeconds(double seconds) { now += qint64(seconds * 1000); }
+
+    qint64 now = 1000000;
+};
+
+class ProbeSequencer : public Sequencer
+{
+public:
+    using Sequencer::sequencerState;
+};
 
 class ProbeVelto : public Velto
 {
@@ -51,6 +106,12 @@ public:
         rxBytes = frame;
         rxLen = qint16(frame.size());
         parseFrame();
+    }
+
+    // What the sequencer's wait for the device reads: the snapshot's state.
+    void setOnAir(bool onAir)
+    {
+        snapshotState = onAir ? M_MACHINE_ON_AIR_STATUS : M_MACHINE_COMMAND_BRING_UP;
     }
 };
 
@@ -140,13 +201,7 @@ public:
         return result;
     }
 
-    QStringList logLines() const
-    {
-        QStringList lines;
-        for (const Log &line : logs.items)
-            lines.prepend(line.getNameText());
-        return lines;
-    }
+    QStringList logLines() const { return ::logLines(logs); }
 
     ProbeVelto velto;
     VeltoSimulator simulator;

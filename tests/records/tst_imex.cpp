@@ -31,6 +31,7 @@ private slots:
     void unopenableFile();
     void exportWritesVisiblePresets();
     void exportRoundTrip();
+    void exportedCommaShiftsColumns();
     void exportFailures();
     void listerLogsFirstTwoColumns();
 
@@ -69,6 +70,14 @@ QByteArray exchangeFile(const QByteArrayList &records)
     return content;
 }
 
+// Both layouts are read alike whatever the line ends.
+void addLineEndRows()
+{
+    QTest::addColumn<bool>("crlf");
+    QTest::newRow("LF") << false;
+    QTest::newRow("CRLF") << true;
+}
+
 const Preset &presetAt(const Presets &store, int index)
 {
     return store.items.at(index);
@@ -94,9 +103,7 @@ QString TestImex::writeCsv(const QByteArray &content, bool crlf)
 
 void TestImex::exchangeUpdatesHeldPresets_data()
 {
-    QTest::addColumn<bool>("crlf");
-    QTest::newRow("LF") << false;
-    QTest::newRow("CRLF") << true;
+    addLineEndRows();
 }
 
 void TestImex::exchangeUpdatesHeldPresets()
@@ -222,9 +229,7 @@ void TestImex::exchangeShortLinesAreSkipped()
 
 void TestImex::listFormAddsAndUpdates_data()
 {
-    QTest::addColumn<bool>("crlf");
-    QTest::newRow("LF") << false;
-    QTest::newRow("CRLF") << true;
+    addLineEndRows();
 }
 
 void TestImex::listFormAddsAndUpdates()
@@ -432,6 +437,30 @@ void TestImex::exportRoundTrip()
     QCOMPARE(target.items.at(0).getForMachineInt(), 1);
 }
 
+void TestImex::exportedCommaShiftsColumns()
+{
+    Presets source;
+    addPreset(source, QStringLiteral("Alpha"), 1);
+    source.items[0].setNotesText(QStringLiteral("one, two"));
+    source.items[0].setObtainedInt(2);
+    const QString path = home->path() + QStringLiteral("/comma.csv");
+    imex file;
+    file.setFileName(path);
+    QVERIFY(file.exportPresets(source));
+    QCOMPARE(readFileBytes(path).split('\n').at(2).count(','), 10);
+
+    Presets target;
+    addPreset(target, QStringLiteral("Alpha"), 1);
+    QVERIFY(file.importPresets(target));
+    const Preset &alpha = presetAt(target, 0);
+    QCOMPARE(alpha.getNotesText(), QStringLiteral("one"));
+    // " two" lands in the created column, the created stamp in the modified one, and so on.
+    QCOMPARE(alpha.getCreatedText(), QString());
+    QCOMPARE(alpha.getModifiedText(), QStringLiteral("01.01.2020 08:00"));
+    QCOMPARE(alpha.getSignedAutorText(), QStringLiteral("W2 W3"));
+    QCOMPARE(alpha.getObtainedInt(), 0);
+}
+
 void TestImex::exportFailures()
 {
     Presets store;
@@ -439,7 +468,11 @@ void TestImex::exportFailures()
         addPreset(store, QStringLiteral("Preset %1").arg(index), 1);
     imex writer;
     writer.setFileName(home->path() + QStringLiteral("/no/such/folder/x.csv"));
-    QVERIFY(!writer.exportPresets(store));
+    {
+        MessageCatcher catcher;
+        QVERIFY(!writer.exportPresets(store));
+        QCOMPARE(catcher.count(QStringLiteral("x.csv")), 1);
+    }
     writer.setFileName(QString());
     QVERIFY(!writer.exportPresets(store));
 

@@ -4,10 +4,14 @@
 #include "storefile.h"
 #include "testsupport.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QTest>
+
+#include <type_traits>
+#include <utility>
 
 class TestOperator : public QObject
 {
@@ -22,6 +26,8 @@ private slots:
     void eachSaveUsesAFreshNonce();
     void keyFileIsOwnerOnly();
     void damagedKeyFileIsReplaced();
+    void keyFileOpenToOthersIsMadeOwnerOnly();
+    void noDebugFormOfPasswordHolders();
     void readLeavesMissingMembers();
     void serverIsNotStored();
 };
@@ -147,6 +153,9 @@ void TestOperator::unrecoverableValue()
         stored = protectedValue(masterPassword);
     }
     TemporaryHome home;
+    // This machine has a key of its own, so only the wrong key can be the reason.
+    const QString ownValue = protectedValue(mailPassword);
+    QVERIFY(QFileInfo::exists(SecretBox::keyPath()));
     if (damage != QLatin1String("other key"))
         stored = protectedValue(masterPassword);
     QVERIFY(SecretBox::isProtected(stored));
@@ -178,6 +187,8 @@ void TestOperator::unrecoverableValue()
         QVERIFY2(!line.contains(stored.mid(5, 12)), qPrintable(line));
         QVERIFY2(!line.contains(masterPassword), qPrintable(line));
     }
+    if (damage != QLatin1String("no key"))
+        QCOMPARE(SecretBox::recover(ownValue), mailPassword);
 }
 
 void TestOperator::eachSaveUsesAFreshNonce()
@@ -235,6 +246,42 @@ void TestOperator::damagedKeyFileIsReplaced()
     QVERIFY(catcher.contains(QStringLiteral("damaged"), QtWarningMsg));
     const QStringList aside = QFileInfo(keyPath).dir().entryList({"operator.key.damaged-*"});
     QCOMPARE(aside.size(), 1);
+}
+
+void TestOperator::keyFileOpenToOthersIsMadeOwnerOnly()
+{
+    TemporaryHome home;
+    const QString stored = protectedValue(masterPassword);
+    const QString keyPath = SecretBox::keyPath();
+    QVERIFY(QFile::setPermissions(
+            keyPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    MessageCatcher catcher;
+    QCOMPARE(SecretBox::recover(stored), masterPassword);
+    QCOMPARE(QFile::permissions(keyPath) & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
+    QVERIFY(QFile::permissions(keyPath).testFlag(QFile::ReadOwner));
+    QCOMPARE(catcher.count(QStringLiteral("owner-only")), 1);
+}
+
+namespace {
+
+template<typename T, typename = void>
+struct HasDebugForm : std::false_type
+{ };
+template<typename T>
+struct HasDebugForm<T, std::void_t<decltype(std::declval<QDebug &>() << std::declval<const T &>())>>
+    : std::true_type
+{ };
+
+} // namespace
+
+void TestOperator::noDebugFormOfPasswordHolders()
+{
+    // The check itself works: a text has a debug form.
+    QVERIFY(HasDebugForm<QString>::value);
+    QVERIFY(!HasDebugForm<User>::value);
+    QVERIFY(!HasDebugForm<Settings>::value);
 }
 
 void TestOperator::readLeavesMissingMembers()

@@ -1,6 +1,9 @@
 #include "preset.h"
 #include "storefile.h"
+#include "testsupport.h"
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QJsonObject>
 #include <QTest>
 
@@ -55,6 +58,10 @@ private slots:
     void versionText();
     void stamps_data();
     void stamps();
+    void stampsNearClockChange_data();
+    void stampsNearClockChange();
+    void stampingNowRaisesFlag();
+    void storedKeyOrder();
     void textForSignature();
 };
 
@@ -371,6 +378,70 @@ void TestPreset::stamps()
     const QJsonObject json = written(preset);
     QCOMPARE(json.value("cre").toString(), stored);
     QCOMPARE(json.value("mod").toString(), stored);
+}
+
+void TestPreset::stampsNearClockChange_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+
+    // Berlin, 2030: the clock skips 02:00-03:00 on 31 March and repeats it on 27 October.
+    QTest::newRow("skipped by the clock") << "31.03.2030 02:30"
+                                          << "";
+    QTest::newRow("before the change") << "31.03.2030 01:59"
+                                       << "31.03.2030 01:59";
+    QTest::newRow("after the change") << "31.03.2030 03:00"
+                                      << "31.03.2030 03:00";
+    QTest::newRow("day after the change") << "01.04.2030 02:30"
+                                          << "01.04.2030 02:30";
+    QTest::newRow("repeated hour") << "27.10.2030 02:30"
+                                   << "27.10.2030 02:30";
+}
+
+void TestPreset::stampsNearClockChange()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+
+    const LocalTimeZone berlin("Europe/Berlin");
+    if (!berlin.isActive())
+        QSKIP("The system has no Europe/Berlin time zone");
+    // A stamp held as text must read as a local QDateTime would.
+    const QDateTime general = QDateTime::fromString(text, StoreFile::recordStampFormat);
+    QCOMPARE(StoreFile::stampText(general), stored);
+
+    Preset preset;
+    preset.read(QJsonObject{{"cre", text}, {"mod", text}});
+    QCOMPARE(preset.getCreatedText(), stored);
+    QCOMPARE(written(preset).value("mod").toString(), stored);
+}
+
+void TestPreset::stampingNowRaisesFlag()
+{
+    Preset preset;
+    preset.setCreated();
+    preset.setModified();
+    // Twice within the same minute: the current time is still a new value each time.
+    for (void (Preset::*stamp)() : {&Preset::setCreated, &Preset::setModified}) {
+        preset.clearDataChanged();
+        (preset.*stamp)();
+        QVERIFY(preset.getDataChanged());
+    }
+}
+
+void TestPreset::storedKeyOrder()
+{
+    Preset preset;
+    preset.create();
+    QJsonObject json;
+    preset.write(json);
+    // The order of the map entries in the bytes, as a reader of the file meets them.
+    const QCborMap map = QCborValue::fromCbor(StoreFile::encode(json)).toMap();
+    QStringList keys;
+    for (const QCborValue &key : map.keys())
+        keys.append(key.toString());
+    QCOMPARE(keys,
+             (QStringList{"aut", "cre", "for", "mod", "nam", "not", "obt", "tim", "var", "ver"}));
 }
 
 void TestPreset::textForSignature()

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct LineSpec
+struct LineFields
 {
     QString name;
     int version;
@@ -17,7 +17,7 @@ struct LineSpec
 };
 
 void appendProgram(Programs &store, const QString &name, int version,
-                   const QList<LineSpec> &lines = {})
+                   const QList<LineFields> &lines = {})
 {
     store.cursor = store.count;
     store.createCommand();
@@ -28,14 +28,14 @@ void appendProgram(Programs &store, const QString &name, int version,
     program.setSignedAutorText(QStringLiteral("author"));
     program.setCreatedText(QStringLiteral("01.02.2025 10:00"));
     program.setModifiedText(QStringLiteral("02.02.2025 11:30"));
-    for (const LineSpec &spec : lines) {
+    for (const LineFields &fields : lines) {
         program.program.cursor = program.program.count;
         program.program.create();
         Command &line = program.program.items[program.program.cursor];
-        line.setNameText(spec.name);
-        line.setVersionInt(spec.version);
-        line.setTypeInt(spec.type);
-        line.setWorkTimeInt(spec.minutes);
+        line.setNameText(fields.name);
+        line.setVersionInt(fields.version);
+        line.setTypeInt(fields.type);
+        line.setWorkTimeInt(fields.minutes);
     }
 }
 
@@ -74,6 +74,7 @@ private slots:
     void recordRoundTrip();
     void unknownClassKeepsCode();
     void unsetStamp();
+    void stampSkippedByClock();
     void nonObjectElement();
 
     void findProgramIndex_data();
@@ -177,6 +178,21 @@ void TestPrograms::unsetStamp()
     QCOMPARE(program.getModifiedText(), QString());
 }
 
+void TestPrograms::stampSkippedByClock()
+{
+    const LocalTimeZone berlin("Europe/Berlin");
+    if (!berlin.isActive())
+        QSKIP("The system has no Europe/Berlin time zone");
+    // 02:30 on 31 March 2030 does not exist in Berlin; the repeated 02:30 in October does.
+    ProgramInfo program;
+    program.read(QJsonObject{{"cre", "31.03.2030 02:30"}, {"mod", "27.10.2030 02:30"}});
+    QCOMPARE(program.getCreatedText(), QString());
+    QCOMPARE(written(program).value("cre").toString(), QString());
+    QCOMPARE(program.getModifiedText(), QStringLiteral("27.10.2030 02:30"));
+    program.setCreatedText(QStringLiteral("31.03.2030 03:00"));
+    QCOMPARE(program.getCreatedText(), QStringLiteral("31.03.2030 03:00"));
+}
+
 void TestPrograms::nonObjectElement()
 {
     Programs store;
@@ -262,6 +278,7 @@ void TestPrograms::createProgram_data()
     QTest::newRow("row beyond the count") << 4 << "" << 9 << 0;
     // Programs are P0..P3; "P2" shows one program, so row 1 runs past the visible ones.
     QTest::newRow("filter, row past the visible") << 4 << "P2" << 1 << 4;
+    QTest::newRow("filter, row 2 past the visible") << 4 << "P2" << 2 << 4;
     QTest::newRow("filter, row 0") << 4 << "P2" << 0 << 2;
 }
 
@@ -330,6 +347,9 @@ void TestPrograms::copyProgramUnderFilter()
     QCOMPARE(copy.program.items.at(1).getNameText(), QStringLiteral("Sinus"));
     QCOMPARE(copy.program.items.at(1).getTypeInt(), int(RecordType::Program));
     QCOMPARE(copy.program.items.at(1).getWorkTimeInt(), -61);
+    QCOMPARE(copy.program.cursor, 0);
+    // The walk over the source's visible lines ends, like every walk, at the line count.
+    QCOMPARE(store.items.at(1).program.cursor, store.items.at(1).program.count);
 }
 
 void TestPrograms::copyProgramFilterOff()

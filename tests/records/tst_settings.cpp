@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -21,6 +22,8 @@ private slots:
     void readFallbacks();
     void operatorName_data();
     void operatorName();
+    void operatorOfAnotherTypeIsIgnored_data();
+    void operatorOfAnotherTypeIsIgnored();
     void randomBytes();
     void unwritableFileIsAFailure();
     void saveFailingPartWayKeepsOldFile();
@@ -191,6 +194,27 @@ void TestSettings::operatorName()
     settings.init(QStringLiteral("settings.dat"));
     QVERIFY(settings.readSettings());
     QCOMPARE(settings.operatorRecord.getNameText(), expected);
+}
+
+void TestSettings::operatorOfAnotherTypeIsIgnored_data()
+{
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::newRow("text") << QJsonValue("Bob");
+    QTest::newRow("array") << QJsonValue(QJsonArray{QJsonObject{{"typ", "Bob"}}});
+    QTest::newRow("number") << QJsonValue(3);
+}
+
+void TestSettings::operatorOfAnotherTypeIsIgnored()
+{
+    QFETCH(QJsonValue, stored);
+
+    Settings settings;
+    settings.operatorRecord.setNameText(QStringLiteral("Ann"));
+    settings.operatorRecord.setEmailText(QStringLiteral("ann@example.org"));
+    QVERIFY(settings.read(QJsonObject{{"operator", stored}, {"machineIP", "10.0.0.9"}}));
+    QCOMPARE(settings.operatorRecord.getNameText(), QStringLiteral("Ann"));
+    QCOMPARE(settings.operatorRecord.getEmailText(), QStringLiteral("ann@example.org"));
+    QCOMPARE(settings.getMachineIP(), QStringLiteral("10.0.0.9"));
 }
 
 void TestSettings::randomBytes()

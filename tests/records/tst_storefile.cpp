@@ -6,6 +6,7 @@
 #include <QCborValue>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QTest>
@@ -52,6 +53,7 @@ private slots:
     void readMissingFile();
     void corruptFileKeptAside();
     void emptyFileNotKeptAside();
+    void sameBytesKeptAsideOnce();
 };
 
 void TestStoreFile::encodeDecodeRoundTrip()
@@ -345,6 +347,28 @@ void TestStoreFile::emptyFileNotKeptAside()
     QJsonObject object;
     QVERIFY(StoreFile::readFile(path, object));
     QVERIFY(asideFiles(folder.path()).isEmpty());
+}
+
+void TestStoreFile::sameBytesKeptAsideOnce()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("clients.dat"));
+    const QByteArray garbage("\xff not CBOR");
+    // A copy from an earlier second, as when a read and the save after it straddle a second.
+    const QString earlier = path + QStringLiteral(".unreadable-20000101-000000");
+    QVERIFY(writeFileBytes(earlier, garbage));
+    QVERIFY(writeFileBytes(path, garbage));
+
+    QJsonObject object;
+    QVERIFY(StoreFile::readFile(path, object));
+    QVERIFY(StoreFile::replaceFile(path, sampleObject()));
+    QCOMPARE(asideFiles(folder.path()), QStringList({QFileInfo(earlier).fileName()}));
+
+    // Other unreadable bytes get a copy of their own.
+    QVERIFY(writeFileBytes(path, QByteArray("\xff other bytes")));
+    QVERIFY(StoreFile::replaceFile(path, sampleObject()));
+    QCOMPARE(asideFiles(folder.path()).size(), 2);
+    QCOMPARE(readFileBytes(earlier), garbage);
 }
 
 QTEST_GUILESS_MAIN(TestStoreFile)
