@@ -1,5 +1,6 @@
 #include "aboutdialog.h"
 #include "infoprogramname.h"
+#include "layoutdescription.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -64,6 +65,8 @@ void TestAboutDialog::aboutTexts()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
     QCOMPARE(dialog.size(), QSize(422, 703));
     QVERIFY(!dialog.layout());
+    QCOMPARE(dialog.sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
+    QCOMPARE(dialog.sizePolicy().verticalPolicy(), QSizePolicy::Preferred);
     const auto label = [&](const char *name) {
         const auto *found = dialog.findChild<QLabel *>(QLatin1String(name));
         return found ? found->text() : QStringLiteral("<missing>");
@@ -212,6 +215,7 @@ void TestAboutDialog::programNameForm()
     QCOMPARE(box->orientation(), Qt::Horizontal);
     QCOMPARE(box->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QVERIFY(dialog.findChildren<QLineEdit *>().isEmpty());
+    QCOMPARE(describeLayout(dialog.layout()), QStringLiteral("col[label buttonBox]"));
 }
 
 void TestAboutDialog::programNameButtonsClose_data()

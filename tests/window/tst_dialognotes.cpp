@@ -1,7 +1,9 @@
 #include "dialognotes.h"
+#include "layoutdescription.h"
 #include "testsupport.h"
 
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -80,6 +82,19 @@ void TestDialogNotes::form()
     const auto *frame = dialog->findChild<QFrame *>(QStringLiteral("frame_4"));
     QVERIFY(frame);
     QCOMPARE(frame->geometry(), QRect(0, 40, 831, 72));
+    QCOMPARE(frame->frameShape(), QFrame::StyledPanel);
+    QCOMPARE(frame->frameShadow(), QFrame::Raised);
+    QCOMPARE(describeLayout(frame->layout()),
+             QStringLiteral("row[pushButton_notes_color_white pushButton_notes_colorR "
+                            "pushButton_notes_colorY pushButton_notes_colorG groupBox_13 ~ "
+                            "pushButton_notes_clear buttonBox]"));
+    QCOMPARE(describeLayout(dialog->findChild<QWidget *>(QStringLiteral("groupBox_13"))->layout()),
+             QStringLiteral("row[label_notes_date]"));
+    QCOMPARE(dialog->findChild<QGroupBox *>(QStringLiteral("groupBox_13"))->title(),
+             QStringLiteral("Date"));
+    const auto *box = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    QCOMPARE(box->orientation(), Qt::Horizontal);
+    QCOMPARE(box->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("label_notes_date"))->text(),
              QStringLiteral("TextLabel") + QString(15, QLatin1Char(' ')));
 

@@ -1,4 +1,5 @@
 #include "dialoguser.h"
+#include "layoutdescription.h"
 #include "operator.h"
 #include "testsupport.h"
 
@@ -80,6 +81,17 @@ void TestDialogUser::form()
              QStringLiteral("groupBox_4"));
     QCOMPARE(field("lineEdit_name")->echoMode(), QLineEdit::Normal);
     QCOMPARE(field("lineEdit_email")->echoMode(), QLineEdit::Normal);
+    // Stacked top to bottom, the two buttons at the right of a raised panel.
+    QCOMPARE(describeLayout(dialog->layout()),
+             QStringLiteral("col[groupBox groupBox_6 groupBox_4 ~ frame]"));
+    QCOMPARE(describeLayout(field("lineEdit_email")->parentWidget()->layout()),
+             QStringLiteral("col[lineEdit_email lineEdit_emailPassword]"));
+    const auto *frame = dialog->findChild<QFrame *>(QStringLiteral("frame"));
+    QVERIFY(frame);
+    QCOMPARE(frame->frameShape(), QFrame::StyledPanel);
+    QCOMPARE(frame->frameShadow(), QFrame::Raised);
+    QCOMPARE(describeLayout(frame->layout()),
+             QStringLiteral("row[~ pushButton_OK pushButton_cancel]"));
     QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_OK"))->text(),
              QStringLiteral("OK"));
     QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_cancel"))->text(),

@@ -1,3 +1,4 @@
+#include "layoutdescription.h"
 #include "testsupport.h"
 #include "ui_mainwindow.h"
 
@@ -7,8 +8,10 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTranslator>
 
 // An owner with a few by-name slots, to see that the form connects them only after it is built.
@@ -61,6 +64,13 @@ private slots:
     void connectsByNameAfterBuilding();
     void textsAreTranslated();
     void fitsAtApplicationFont();
+    void arrangement_data();
+    void arrangement();
+    void tableDetails();
+    void frameAndFontDetails();
+    void versionCannotBeTypedAbove99();
+    void multiLineTexts();
+    void narrowWindowHasNoTabScrollButtons();
 
 private:
     template<typename T>
@@ -755,6 +765,190 @@ void TestMainForm::fitsAtApplicationFont()
     QVERIFY2(minimum.width() <= 1097, qPrintable(QString::number(minimum.width())));
     QVERIFY2(minimum.height() <= 753, qPrintable(QString::number(minimum.height())));
     QVERIFY(address->minimumWidth() > addressWidth);
+}
+
+void TestMainForm::arrangement_data()
+{
+    QTest::addColumn<QString>("expected");
+    const auto add = [](const char *owner, const char *expected) {
+        QTest::newRow(owner) << QString::fromLatin1(expected);
+    };
+    add("centralwidget", "col[frame_26]");
+    add("frame_26", "row[MainPage]");
+
+    add("tab_clientSlection", "col[groupBox_5*1 groupBox_4*10]");
+    add("groupBox_5",
+        "row[lineEdit_clientSelection_search pushButton_clientSelection_clear "
+        "pushButton_clientSelection_new pushButton_clientSelection_delete "
+        "pushButton_clientSelection_moveUp pushButton_clientSelection_moveDown "
+        "pushButton_clientSelection_edit]");
+    add("groupBox_4", "col[tableWidget_clientSelection]");
+
+    add("tab_client", "col[frame*4 groupBox_20*1 groupBox_33*12]");
+    add("frame", "row[col[groupBox_43 label_client_name_info groupBox_44]*2 col[groupBox_45]*3]");
+    add("groupBox_43", "col[lineEdit_client_name]");
+    add("groupBox_44", "col[plainTextEdit_client_notes1]");
+    add("groupBox_45", "col[plainTextEdit_client_notes2]");
+    add("groupBox_20",
+        "row[lineEdit_history_search pushButton_history_clear pushButton_history_delete "
+        "pushButton_history_moveUp pushButton_history_moveDown pushButton_history_new "
+        "pushButton_history_edit pushButton_history_toWork]");
+    add("groupBox_33", "col[tableWidget_clientHistory]");
+
+    add("tab_programSelection", "col[groupBox_26*1 groupBox_6*10]");
+    add("groupBox_26",
+        "row[lineEdit_programSelection_search pushButton_programSelection_clear frame_2 "
+        "pushButton_programSelection_new pushButton_programSelection_delete "
+        "pushButton_programSelection_moveUp pushButton_programSelection_moveDown "
+        "pushButton_programSelection_edit pushButton_programSelection_toWork]");
+    add("frame_2", "col[radioButton_programGenuine radioButton_programClient]");
+    add("groupBox_6", "col[tableWidget_programSelection]");
+
+    add("tab_program", "col[frame_5]");
+    add("frame_5",
+        "col[row[groupBox_46 groupBox_9 groupBox_2 groupBox_12 groupBox_7 groupBox_8]*0 "
+        "frame_3*1 groupBox_34*4]");
+    add("frame_3",
+        "row[col[row[label_program_name_info] "
+        "row[pushButton_program_copy*0 pushButton_4*0 label_program_status*3 ~*0 "
+        "pushButton_program_programToWork*1] ~ "
+        "row[pushButton_program_addPreset pushButton_program_deleteLine pushButton_program_moveUp "
+        "pushButton_program_moveDown pushButton_program_edit]]*2 groupBox_10*1]");
+    add("groupBox_46", "col[label_programSelection]");
+    add("groupBox_9", "col[lineEdit_program_name]");
+    add("groupBox_2", "col[spinBox_program_version]");
+    add("groupBox_12", "col[label_program_totalTime]");
+    add("groupBox_7", "col[label_program_created]");
+    add("groupBox_8", "col[label_program_modified]");
+    add("groupBox_10", "col[plainTextEdit_program_notes]");
+    add("groupBox_34", "col[tableWidget_program]");
+
+    add("tab_presetSelection", "col[groupBox_presetSelection_search*1 groupBox_22*10]");
+    add("groupBox_presetSelection_search",
+        "row[lineEdit_presetSelection_search*4 pushButton_presetSelection_clear*1 frame_6*0 "
+        "pushButton_presetSelection_new*1 pushButton_presetSelection_delete*1 "
+        "pushButton_presetSelection_moveUp*1 pushButton_presetSelection_moveDown*1 "
+        "pushButton_presetSelection_edit*1 pushButton_presetSelection_toProgram*1]");
+    add("frame_6",
+        "col[radioButton_presetGenuine radioButton_presetGeneral radioButton_presetClient]");
+    add("groupBox_22", "col[tableWidget_presetSelection]");
+
+    add("tab_preset", "col[frame_7]");
+    add("frame_7",
+        "col[row[groupBox_42 groupBox_13 groupBox groupBox_16 groupBox_15] "
+        "row[label_preset_name_info*2 label_preset_status*2 ~*0 pushButton_preset_copy*0 "
+        "pushButton_7*0 ~*0 groupBox_17*0 groupBox_21*0] "
+        "row[groupBox_18*2 groupBox_3*1 ~*0 pushButton_preset_toProgram*0] groupBox_14]");
+    add("groupBox_42", "col[label_presetSelection]");
+    add("groupBox_13", "col[lineEdit_preset_name]");
+    add("groupBox", "col[spinBox_preset_mutation]");
+    add("groupBox_16", "col[label_preset_createdDate]");
+    add("groupBox_15", "col[label_preset_modifiedDate]");
+    add("groupBox_17", "col[comboBox_preset_forMachine]");
+    add("groupBox_21", "col[comboBox_preset_obtained]");
+    add("groupBox_18", "col[lineEdit_preset_workTime]");
+    add("groupBox_3", "col[lineEdit_preset_variable]");
+    add("groupBox_14", "col[plainTextEdit_preset_notes]");
+
+    add("tab_work", "col[frame_8]");
+    add("frame_8",
+        "col[row[groupBox_32*3 groupBox_11*1] row[~*6 groupBox_24*1 groupBox_25*1] groupBox_35]");
+    add("groupBox_32", "row[groupBox_19*1 groupBox_23*5 groupBox_31*6]");
+    add("groupBox_11", "row[pushButton_work_start pushButton_work_stop]");
+    add("groupBox_19", "col[label_workSelectionDB]");
+    add("groupBox_23", "col[label_programName]");
+    add("groupBox_31", "col[label_programNotes]");
+    add("groupBox_24", "col[label_work_totalTime]");
+    add("groupBox_25", "col[label_work_remainingTime]");
+    add("groupBox_35", "col[tableWidget_work]");
+
+    add("tab_velto", "col[groupBox_40*5 groupBox_29*1 groupBox_41*10]");
+    add("groupBox_40", "col[frame_9 tableWidget_machinesSelection]");
+    add("frame_9",
+        "row[pushButton_workMoveUp pushButton_workMoveDown pushButton_workDelete label_8 "
+        "lineEdit_manulaIP pushButton_addMachine ~ pushButton_3 pushButton_machinesFluschTable "
+        "pushButton_machinesDelUnresposive]");
+    add("groupBox_29",
+        "row[label_2 lineEdit_workMachineName label_6 label_workNetSerialNumber label "
+        "label_workNetIP pushButton_copyNetIP label_7 lineEdit_MachineDirectIP ~ "
+        "pushButton_veltoAuto pushButton_machine_connect pushButton_machine_disconnect]");
+    add("groupBox_41", "col[tableWidget_veltoLogs]");
+}
+
+void TestMainForm::arrangement()
+{
+    QFETCH(QString, expected);
+    const auto *owner = child<QWidget>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(owner);
+    QVERIFY(owner->layout());
+    QCOMPARE(describeLayout(owner->layout()), expected);
+}
+
+void TestMainForm::tableDetails()
+{
+    // Only the history table shows sort indicators, on both headers, and none sorts.
+    for (const QTableWidget *table : owner->findChildren<QTableWidget *>()) {
+        const bool history = table == form->tableWidget_clientHistory;
+        QCOMPARE(table->horizontalHeader()->isSortIndicatorShown(), history);
+        QCOMPARE(table->verticalHeader()->isSortIndicatorShown(), history);
+        QVERIFY(!table->isSortingEnabled());
+        QCOMPARE(table->horizontalHeader()->highlightSections(),
+                 table != form->tableWidget_presetSelection);
+    }
+    QCOMPARE(owner->findChildren<QTableWidget *>().size(), 8);
+    QCOMPARE(form->tableWidget_work->styleSheet(),
+             QStringLiteral("alternate-background-color: rgb(255, 255, 255);"));
+    QVERIFY(form->tableWidget_clientSelection->statusTip().isEmpty());
+}
+
+void TestMainForm::frameAndFontDetails()
+{
+    QCOMPARE(form->plainTextEdit_client_notes1->frameShape(), QFrame::Box);
+    QCOMPARE(form->plainTextEdit_client_notes2->frameShape(), QFrame::Box);
+    QCOMPARE(form->frame_9->frameShape(), QFrame::StyledPanel);
+    QCOMPARE(form->lineEdit_preset_workTime->font().pointSize(), 12);
+    QCOMPARE(form->lineEdit_preset_variable->font().pointSize(), 12);
+    QCOMPARE(form->statusbar->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
+    QCOMPARE(form->statusbar->sizePolicy().verticalPolicy(), QSizePolicy::Preferred);
+}
+
+void TestMainForm::versionCannotBeTypedAbove99()
+{
+    owner->show();
+    for (QSpinBox *spin : {form->spinBox_program_version, form->spinBox_preset_mutation}) {
+        form->MainPage->setCurrentWidget(spin == form->spinBox_program_version ? form->tab_program
+                                                                               : form->tab_preset);
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, QStringLiteral("150"));
+        QTest::keyClick(spin, Qt::Key_Enter);
+        QVERIFY2(spin->value() <= 99, qPrintable(QString::number(spin->value())));
+        QVERIFY(!spin->text().contains(QStringLiteral("150")));
+    }
+}
+
+void TestMainForm::multiLineTexts()
+{
+    // "\nStart\n" and "\nStop\n" make three text lines, so the buttons stand three lines high.
+    for (const QPushButton *button : {form->pushButton_work_start, form->pushButton_work_stop}) {
+        QCOMPARE(button->text().count(QLatin1Char('\n')), 2);
+        QVERIFY(button->sizeHint().height() >= 3 * button->fontMetrics().height());
+        QVERIFY(button->sizeHint().height() > form->pushButton_about->sizeHint().height());
+    }
+}
+
+void TestMainForm::narrowWindowHasNoTabScrollButtons()
+{
+    // The window's layout would keep it as wide as the tabs; let it be narrower.
+    owner->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    owner->setMinimumSize(0, 0);
+    owner->resize(400, 600);
+    owner->show();
+    QCoreApplication::processEvents();
+    const QTabBar *bar = form->MainPage->tabBar();
+    QVERIFY(bar->width() < bar->sizeHint().width()); // really too narrow for the nine tabs
+    for (const QToolButton *button : bar->findChildren<QToolButton *>())
+        QVERIFY2(!button->isVisible(), qPrintable(button->objectName()));
 }
 
 QTEST_MAIN(TestMainForm)
