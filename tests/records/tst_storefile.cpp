@@ -207,32 +207,43 @@ void TestStoreFile::stampAgreesWithGeneralParser_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("format");
+    // The stamp the text stands for, in local time; invalid where it names none.
+    QTest::addColumn<QDateTime>("stamp");
     const QString record = StoreFile::recordStampFormat;
     const QString machine = StoreFile::machineStampFormat;
     const QString log = StoreFile::logStampFormat;
-    QTest::newRow("record") << "29.02.2024 23:59" << record;
-    QTest::newRow("record, no leap day") << "29.02.2023 10:00" << record;
-    QTest::newRow("record, hour 24") << "01.01.2024 24:00" << record;
-    QTest::newRow("record, minute 60") << "01.01.2024 10:60" << record;
-    QTest::newRow("record, zero day") << "00.01.2024 10:00" << record;
-    QTest::newRow("record, letters") << "0a.01.2024 10:00" << record;
-    QTest::newRow("record, short day") << "5.03.2024 10:07" << record;
-    QTest::newRow("record, wrong separator") << "05-03-2024 10:07" << record;
-    QTest::newRow("record, trailing space") << "05.03.2024 10:07 " << record;
-    QTest::newRow("machine") << "05.03.2024 10:07:59" << machine;
-    QTest::newRow("machine, second 60") << "05.03.2024 10:07:60" << machine;
-    QTest::newRow("machine, record text") << "05.03.2024 10:07" << machine;
-    QTest::newRow("log") << "05.03.2024 10:07:59.123" << log;
-    QTest::newRow("log, comma") << "05.03.2024 10:07:59,123" << log;
-    QTest::newRow("log, machine text") << "05.03.2024 10:07:59" << log;
+    const QDateTime none;
+    QTest::newRow("record") << "29.02.2024 23:59" << record
+                            << QDateTime(QDate(2024, 2, 29), QTime(23, 59));
+    QTest::newRow("record, no leap day") << "29.02.2023 10:00" << record << none;
+    QTest::newRow("record, hour 24") << "01.01.2024 24:00" << record << none;
+    QTest::newRow("record, minute 60") << "01.01.2024 10:60" << record << none;
+    QTest::newRow("record, zero day") << "00.01.2024 10:00" << record << none;
+    QTest::newRow("record, letters") << "0a.01.2024 10:00" << record << none;
+    QTest::newRow("record, short day") << "5.03.2024 10:07" << record << none;
+    QTest::newRow("record, wrong separator") << "05-03-2024 10:07" << record << none;
+    QTest::newRow("record, trailing space") << "05.03.2024 10:07 " << record << none;
+    QTest::newRow("machine") << "05.03.2024 10:07:59" << machine
+                             << QDateTime(QDate(2024, 3, 5), QTime(10, 7, 59));
+    QTest::newRow("machine, second 60") << "05.03.2024 10:07:60" << machine << none;
+    QTest::newRow("machine, record text") << "05.03.2024 10:07" << machine << none;
+    QTest::newRow("log") << "05.03.2024 10:07:59.123" << log
+                         << QDateTime(QDate(2024, 3, 5), QTime(10, 7, 59, 123));
+    QTest::newRow("log, comma") << "05.03.2024 10:07:59,123" << log << none;
+    QTest::newRow("log, machine text") << "05.03.2024 10:07:59" << log << none;
 }
 
 void TestStoreFile::stampAgreesWithGeneralParser()
 {
     QFETCH(QString, text);
     QFETCH(QString, format);
-    QDateTime field;
-    StoreFile::readStamp(QJsonObject{{"cre", text}}, QStringLiteral("cre"), field, format);
+    QFETCH(QDateTime, stamp);
+    QDateTime field = QDateTime::currentDateTime();
+    QVERIFY(StoreFile::readStamp(QJsonObject{{"cre", text}}, QStringLiteral("cre"), field, format));
+    QCOMPARE(field.isValid(), stamp.isValid());
+    if (stamp.isValid())
+        QCOMPARE(field, stamp);
+    // The quick path for the fixed positions decides as the general parser does.
     const QDateTime expected = QDateTime::fromString(text, format);
     QCOMPARE(field.isValid(), expected.isValid());
     QCOMPARE(field, expected);
