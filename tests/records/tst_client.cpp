@@ -56,7 +56,10 @@ void TestClient::storedForm()
     client.write(json);
     QCOMPARE(json.keys(), QStringList({"file", "name", "notes1", "notes2"}));
     QCOMPARE(json.value("file").toString(), client.getFileNameText());
-    QCOMPARE(json.value("notes1").toString(), client.getNotes1Text());
+    QVERIFY(generatedName.match(json.value("file").toString()).hasMatch());
+    QCOMPARE(json.value("name").toString(), QStringLiteral("Müller"));
+    QCOMPARE(json.value("notes1").toString(), QStringLiteral("Hauptstraße 1\n12345 Ort"));
+    QCOMPARE(json.value("notes2").toString(), QStringLiteral("prefers mornings"));
 
     Client copy;
     MessageCatcher catcher;

@@ -459,6 +459,10 @@ void TestPreset::textForSignature()
     preset.setSignatureText(QStringLiteral("ignored"));
     QCOMPARE(preset.getTextForSignature(),
              QStringLiteral("Alpha-203.03.2025 14:05n907830W4opFScan"));
+    // The modified stamp follows the created one.
+    preset.setModifiedText(QStringLiteral("04.03.2025 15:06"));
+    QCOMPARE(preset.getTextForSignature(),
+             QStringLiteral("Alpha-203.03.2025 14:0504.03.2025 15:06n907830W4opFScan"));
 }
 
 QTEST_GUILESS_MAIN(TestPreset)

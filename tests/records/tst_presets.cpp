@@ -328,7 +328,8 @@ void TestPresets::forwardersOnCurrent()
     QCOMPARE(store.getObtainedInt(), 2);
     QCOMPARE(store.getForMachineText(), QStringLiteral("W4"));
     QCOMPARE(store.getModifiedText(), QStringLiteral("05.05.2025 08:00"));
-    QCOMPARE(store.getTextForSignature(), preset->getTextForSignature());
+    QCOMPARE(store.getTextForSignature(),
+             QStringLiteral("Alfa303.03.2025 14:0505.05.2025 08:00notes 2207830W4opFScan"));
     // The other presets are untouched.
     QCOMPARE(store.items.at(0).getVariableText(), QStringLiteral("1000"));
 }
