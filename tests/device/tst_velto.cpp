@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <optional>
+
 namespace {
 
 QByteArray request(int what)
@@ -71,8 +73,19 @@ void TestVelto::configurationSequence()
     QFETCH(int, firmware);
     QFETCH(bool, livetimes);
 
+    // The simulator's build time, 1700000000 s, is 14.11.2023 22:13:20 UTC; the log shows
+    // it in local time.
+    std::optional<LocalTimeZone> utc;
+    const LocalTimeZone berlin("Europe/Berlin");
+    if (!berlin.isActive())
+        utc.emplace("UTC");
+    QVERIFY(berlin.isActive() || utc->isActive());
+    const QString compiled = berlin.isActive() ? QStringLiteral("14.11.2023 23:13:20")
+                                               : QStringLiteral("14.11.2023 22:13:20");
+
     VeltoRig rig;
     rig.simulator.setFirmwareVersion(quint32(firmware));
+    rig.simulator.setBuildTime(1700000000);
     rig.simulator.setLivetimes(90000, 7200);
     QVERIFY(rig.listen());
     QVERIFY(rig.connectDevice());
@@ -121,9 +134,6 @@ void TestVelto::configurationSequence()
     QCOMPARE(rig.velto.testLivetimeUpdated(), livetimes);
 
     const QStringList lines = rig.logLines();
-    const QString compiled = QDateTime::fromSecsSinceEpoch(1700000000)
-                                     .toLocalTime()
-                                     .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     QStringList expectedLines = {QStringLiteral("Try to connect"), QStringLiteral("Connecting"),
                                  QStringLiteral("SN:4000000000 compiled:") + compiled
                                          + QStringLiteral(" version:") + QString::number(firmware),

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include <unistd.h>
 
@@ -193,6 +194,15 @@ void TestVeltoResponses::timeToEndText()
 
 void TestVeltoResponses::configurationAnswer()
 {
+    // 1700000000 s is 14.11.2023 22:13:20 UTC; the build time is shown in local time.
+    std::optional<LocalTimeZone> utc;
+    const LocalTimeZone berlin("Europe/Berlin");
+    if (!berlin.isActive())
+        utc.emplace("UTC");
+    QVERIFY(berlin.isActive() || utc->isActive());
+    const QString compiled = berlin.isActive() ? QStringLiteral("14.11.2023 23:13:20")
+                                               : QStringLiteral("14.11.2023 22:13:20");
+
     ProbeVelto velto;
     Logs logs;
     velto.setLogs(&logs);
@@ -202,8 +212,6 @@ void TestVeltoResponses::configurationAnswer()
 
     QCOMPARE(velto.getSernumText(), QStringLiteral("4000000000"));
     QCOMPARE(velto.getFwVersionText(), QStringLiteral("412"));
-    const QString compiled = QDateTime::fromSecsSinceEpoch(built).toLocalTime().toString(
-            QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     QCOMPARE(velto.getFwCompiledText(), compiled);
     QVERIFY(velto.testConfigUpdated());
     QVERIFY(!velto.testConfigUpdated());
