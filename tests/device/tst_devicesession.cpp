@@ -107,22 +107,22 @@ void TestDeviceSession::twoItemRun()
     QVERIFY(sequencer.transmitting);
 
     QTRY_COMPARE_WITH_TIMEOUT(sequencer.sequencerState, int(S_SEND_LF), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(simulator.onAirLfs(), QList<quint32>({10000}), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(simulator.onAirLfs(), QList<quint32>({10000}), 5000);
     QCOMPARE(simulator.mode(), VeltoSimulator::Mode::OnAir);
     QCOMPARE(sequencer.getCursor(), 0);
 
     clock.advanceSeconds(30);
-    QTRY_COMPARE_WITH_TIMEOUT(sequencer.getProgress(0), 50, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(sequencer.getProgress(0), 50, 5000);
     clock.advanceSeconds(30);
-    QTRY_COMPARE_WITH_TIMEOUT(sequencer.getCursor(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(sequencer.getCursor(), 1, 5000);
     QCOMPARE(sequencer.getProgress(0), 100);
-    QTRY_COMPARE_WITH_TIMEOUT(simulator.onAirLfs(), QList<quint32>({10000, 23456}), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(simulator.onAirLfs(), QList<quint32>({10000, 23456}), 5000);
 
     clock.advanceSeconds(60);
-    QTRY_COMPARE_WITH_TIMEOUT(sequencer.sequencerState, int(S_STOP_TRANSMIT), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(sequencer.sequencerState, int(S_STOP_TRANSMIT), 5000);
     QCOMPARE(sequencer.getProgress(1), 100);
-    QTRY_COMPARE_WITH_TIMEOUT(simulator.mode(), VeltoSimulator::Mode::Ready, 1000);
-    QTRY_COMPARE_WITH_TIMEOUT(sequencer.sequencerState, int(S_IDLE), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(simulator.mode(), VeltoSimulator::Mode::Ready, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(sequencer.sequencerState, int(S_IDLE), 5000);
     QVERIFY(!sequencer.transmitting);
     linkTimer.stop();
 

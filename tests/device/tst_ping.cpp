@@ -45,7 +45,8 @@ private:
             {"127.0.0.5", "", "", FakePing::hangs},
             {"127.0.0.6", "Unreachable words, good exit", "", 0},
             {"127.0.0.7", "", "", 0, "0.2"},
-            {"127.0.0.8", "Request timed out.", "", 0, "0.3"},
+            // Long enough that the output is surely read while the ping still runs.
+            {"127.0.0.8", "Request timed out.", "", 0, "2"},
             {"127.0.0.9", "64 bytes from 127.0.0.9: icmp_seq=1 ttl=64", "", 1},
     }};
     const QString fakePing = fake.program();
