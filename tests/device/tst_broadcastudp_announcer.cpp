@@ -129,9 +129,9 @@ void TestAnnouncer::simulatorAnnouncesItself()
     QVERIFY(receiveDatagram(listener));
     QVERIFY(listener.isAnnouncement());
     Machine machine = listener.getReceivedMachine();
-    QCOMPARE(machine.getSNText(), QString::number(simulator.serialNumber()));
-    QCOMPARE(machine.getIPText(), address.toString());
-    QCOMPARE(machine.getPortInt(), int(simulator.port()));
+    QCOMPARE(machine.getSNText(), QStringLiteral("123456789"));
+    QCOMPARE(machine.getIPText(), QStringLiteral("127.0.0.40"));
+    QCOMPARE(machine.getPortInt(), int(VeltoSimulator::defaultPort));
     QCOMPARE(machine.getType(), int(Machine::TypeVelto3));
     QCOMPARE(machine.getSocketStatusInt(), 0);
     QVERIFY(machine.getStatusReadyForConnect());
@@ -170,7 +170,7 @@ void TestAnnouncer::simulatorShortForm()
     QVERIFY(receiveDatagram(listener));
     QVERIFY(listener.isAnnouncement());
     const Machine machine = listener.getReceivedMachine();
-    QCOMPARE(machine.getSNText(), QString::number(simulator.serialNumber()));
+    QCOMPARE(machine.getSNText(), QStringLiteral("4000000000"));
     QCOMPARE(machine.getIPText(), QStringLiteral("127.0.0.40"));
     QVERIFY(machine.getStatusReadyForConnect());
     QCOMPARE(machine.getMachineStatusInt(), quint32(0));

@@ -922,8 +922,9 @@ void TestMainForm::versionCannotBeTypedAbove99()
         spin->selectAll();
         QTest::keyClicks(spin, QStringLiteral("150"));
         QTest::keyClick(spin, Qt::Key_Enter);
-        QVERIFY2(spin->value() <= 99, qPrintable(QString::number(spin->value())));
-        QVERIFY(!spin->text().contains(QStringLiteral("150")));
+        // "1" and "5" are taken; the "0" that would make 150 is refused.
+        QCOMPARE(spin->value(), 15);
+        QCOMPARE(spin->text(), QStringLiteral("15"));
     }
 }
 
