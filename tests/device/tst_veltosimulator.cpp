@@ -4,6 +4,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <utility>
+
 namespace {
 
 // A bare client that speaks frames to the simulator.
@@ -48,6 +50,18 @@ public:
         return result;
     }
 
+    // The raw bytes that arrived, once at least n are there (or time ran out).
+    QByteArray rawBytes(int n)
+    {
+        static_cast<void>(QTest::qWaitFor(
+                [&] {
+                    pending.append(socket.readAll());
+                    return pending.size() >= n;
+                },
+                3000));
+        return std::exchange(pending, {});
+    }
+
     QByteArray status()
     {
         if (!send(bytes({0x31, 1})))
@@ -90,6 +104,8 @@ private slots:
     void runEndsWithItsTransmitTime();
     void mutedAnswersNothing();
     void errorWordReported();
+    void mergedAnswerWaitsForTheNext();
+    void splitAnswerComesInTwoParts();
 
 private:
     VeltoSimulator *simulator = nullptr;
@@ -237,6 +253,37 @@ void TestVeltoSimulator::errorWordReported()
     const QByteArray status = client.status();
     QCOMPARE(VeltoSimulator::Packet({{}, 0, VeltoSimulator::Direction::Sent, status}).field(5, 4),
              0x41u);
+}
+
+void TestVeltoSimulator::mergedAnswerWaitsForTheNext()
+{
+    // Held far longer than the test runs, so only the second answer can release the first.
+    simulator->setMergeFrames(true, 60000);
+    Client client(*simulator);
+    QVERIFY(client.open());
+    QVERIFY(client.send(bytes({0x31, 1})));
+    QCOMPARE(simulator->packets(VeltoSimulator::Direction::Sent).size(), 1);
+    QCOMPARE(simulator->bytesSent(), 0);
+
+    QVERIFY(client.send(bytes({0x31, 1})));
+    // Two status frames of 17 bytes each, written together.
+    QCOMPARE(simulator->bytesSent(), 34);
+    const QList<QByteArray> answers = client.answers(2);
+    QCOMPARE(answers.size(), 2);
+    QCOMPARE(statusWordOf(answers.at(0)), VeltoSimulator::statusReady);
+    QCOMPARE(statusWordOf(answers.at(1)), VeltoSimulator::statusReady);
+}
+
+void TestVeltoSimulator::splitAnswerComesInTwoParts()
+{
+    // The tail waits far longer than the test runs: only the head goes out.
+    simulator->setSplitFrames(true, 60000);
+    Client client(*simulator);
+    QVERIFY(client.open());
+    QVERIFY(client.send(bytes({0x31, 1})));
+    QCOMPARE(simulator->bytesSent(), 3);
+    // The zero, the length and the first payload byte of a status frame.
+    QCOMPARE(client.rawBytes(3), bytes({0x00, 0x0D, 0x32}));
 }
 
 QTEST_GUILESS_MAIN(TestVeltoSimulator)
