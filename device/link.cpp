@@ -14,40 +14,6 @@ constexpr int pingStartTimeout = 30000;
 constexpr int pingKillTimeout = 1000;
 constexpr int maxHandOverWaits = 200;
 
-// Size of the whole, checked frame that starts at position; 0 while it is incomplete, -1 when
-// its CRC is bad. The byte at position is a zero.
-int frameSizeAt(const QByteArray &data, qsizetype position)
-{
-    if (position + 1 >= data.size())
-        return 0;
-    const int payloadSize = quint8(data.at(position + 1));
-    const int size = payloadSize + Link::frameOverhead;
-    if (position + size > data.size())
-        return 0;
-    const QByteArray covered = data.mid(position + 1, payloadSize + 1);
-    const unsigned short received = (quint8(data.at(position + size - 2)) << 8)
-            | quint8(data.at(position + size - 1));
-    return Link::crc16(covered) == received ? size : -1;
-}
-
-// Whether a whole good frame starts anywhere from position on.
-bool goodFrameFrom(const QByteArray &data, qsizetype position)
-{
-    for (qsizetype at = data.indexOf('\0', position); at >= 0; at = data.indexOf('\0', at + 1)) {
-        if (frameSizeAt(data, at) > 0)
-            return true;
-    }
-    return false;
-}
-
-void dropFront(QByteArray &pending, qsizetype size, const QString &peer)
-{
-    if (size <= 0)
-        return;
-    qWarning() << "Link" << peer << ": dropped" << size << "received bytes that form no frame";
-    pending.remove(0, size);
-}
-
 } // namespace
 
 Link::Link(QObject *parent) : QObject(parent)
@@ -220,13 +186,14 @@ void Link::readSocketTCP()
         qDebug() << "!";
     }
     rxBusy = true;
-    rxPending.append(socket->readAll());
-    rxFrames.append(cutFrames(rxPending, host));
+    rxFrames.append(rxCutter.cut(socket->readAll(), receiveClock->milliseconds(), host));
     rxBusy = false;
 }
 
 bool Link::takeRxFrame()
 {
+    if (rxFrames.isEmpty())
+        rxFrames.append(rxCutter.cut({}, receiveClock->milliseconds(), host));
     if (rxFrames.isEmpty())
         return false;
     rxBytes = rxFrames.takeFirst();
@@ -236,8 +203,13 @@ bool Link::takeRxFrame()
 
 void Link::clearReceive()
 {
-    rxPending.clear();
+    rxCutter.clear();
     rxFrames.clear();
+}
+
+void Link::setReceiveClock(SequencerClock *clock)
+{
+    receiveClock = clock ? clock : &ownReceiveClock;
 }
 
 unsigned int Link::readRx(int size)
@@ -307,31 +279,9 @@ QByteArray Link::buildFrame(const QByteArray &payload)
 
 QList<QByteArray> Link::cutFrames(QByteArray &pending, const QString &peer)
 {
-    QList<QByteArray> frames;
-    qsizetype at = 0;
-    while (at < pending.size()) {
-        if (pending.at(at) != '\0') {
-            ++at;
-            continue;
-        }
-        const int size = frameSizeAt(pending, at);
-        if (size > 0) {
-            dropFront(pending, at, peer);
-            frames.append(pending.left(size));
-            pending.remove(0, size);
-            at = 0;
-            continue;
-        }
-        if (size < 0) {
-            qWarning() << "Link" << peer << ": frame with a bad CRC dropped";
-        } else if (!goodFrameFrom(pending, at + 1)) {
-            // Incomplete: keep it for the next read. Only a whole good frame after it shows
-            // that this zero started no frame.
-            break;
-        }
-        ++at;
-    }
-    dropFront(pending, at, peer);
+    FrameCutter cutter;
+    const QList<QByteArray> frames = cutter.cut(pending, 0, peer);
+    pending = cutter.pendingBytes();
     return frames;
 }
 

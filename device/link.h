@@ -1,5 +1,8 @@
 #pragma once
 
+#include "framecutter.h"
+#include "sequencerclock.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -20,9 +23,10 @@ class QTcpSocket;
 // TransmitTxBuffer().
 //
 // Receiving: the owner calls testFlagReadyPacket() on every tick and, when it is true,
-// readSocketTCP(). That appends the socket's bytes to a receive buffer and cuts it into whole
-// frames whose leading zero and CRC are good; anything else is dropped with a warning and the
-// reader resynchronises on the next zero byte. A derived class takes the frames one by one:
+// readSocketTCP(). That hands the socket's bytes to a FrameCutter, which keeps a frame that
+// comes in several reads until it is whole and gives the whole frames whose leading zero and
+// CRC are good; anything else is dropped with a warning. A derived class takes the frames one
+// by one:
 //
 //     while (takeRxFrame()) {
 //         // rxBytes holds one whole checked frame (leading zero to CRC), rxLen its size
@@ -74,8 +78,13 @@ public:
     static QByteArray buildFrame(const QByteArray &payload);
     // Removes every whole frame from the front of pending and returns the checked ones in
     // order; bytes that cannot start a frame and frames with a bad CRC are dropped with a
-    // warning naming peer. An incomplete frame stays in pending for the next read.
+    // warning naming peer. An incomplete frame stays in pending for the next read: pending
+    // counts as come at once, so nothing is given up on time.
     static QList<QByteArray> cutFrames(QByteArray &pending, const QString &peer);
+
+    // The clock that tells how long an incomplete frame has waited; not owned. Null puts back
+    // the own clock.
+    void setReceiveClock(SequencerClock *clock);
 
     // Runs one ping of host; a ping still running is ended first and gives no verdict. When
     // the program finishes, its exit code decides pingOk (0: reachable) and pingUpdated is
@@ -100,7 +109,9 @@ public slots:
     void readStandardError();
 
 protected:
-    // Moves the next checked frame into rxBytes and rxLen; false when none is waiting.
+    // Moves the next checked frame into rxBytes and rxLen; false when none is waiting. With none
+    // waiting, an incomplete frame held too long is given up first, so that frames come out
+    // behind it even when nothing more arrives.
     bool takeRxFrame();
 
     bool flagReadyPacket = false;
@@ -138,8 +149,10 @@ private:
     void stopRunningPing();
 
     bool txOverflow = false;
-    QByteArray rxPending;
+    FrameCutter rxCutter;
     QList<QByteArray> rxFrames;
+    SequencerClock ownReceiveClock;
+    SequencerClock *receiveClock = &ownReceiveClock;
     QString pingProgram = QStringLiteral("ping");
     QByteArray pingOutput;
     QString pingHost;

@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <limits>
+
 namespace {
 
 constexpr int stopToIdleTicks = 20;
@@ -216,13 +218,15 @@ int Sequencer::getCursor() const
 
 int Sequencer::getTotalTimeToEndInt() const
 {
-    int total = 0;
+    // Summed in 64 bits: a list too long for an int gives the largest one, which the device
+    // object sends as the longest time the device can hold.
+    qint64 total = 0;
     for (int i = 0; i < itemCount; ++i) {
         // An item without a valid work time adds nothing.
         if (items.at(i).workTime.isValid())
             total += secondsOfDay(items.at(i).workTime);
     }
-    return total;
+    return int(qMin<qint64>(total, std::numeric_limits<int>::max()));
 }
 
 int Sequencer::getProgressTime() const

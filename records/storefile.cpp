@@ -165,35 +165,48 @@ bool readInt(const QJsonObject &json, const QString &key, int &field)
 
 namespace {
 
+bool isDigit(QChar character)
+{
+    return character >= u'0' && character <= u'9';
+}
+
 int digitsAt(const QString &text, int position, int length)
 {
     int value = 0;
-    for (int index = position; index < position + length; ++index) {
-        const char16_t character = text.at(index).unicode();
-        if (character < u'0' || character > u'9')
-            return -1;
-        value = value * 10 + (character - u'0');
-    }
+    for (int index = position; index < position + length; ++index)
+        value = value * 10 + (text.at(index).unicode() - u'0');
     return value;
 }
 
-// The date and time of a text in the fixed form of one of the stored stamp formats; false for
-// anything else, which is left to the general parser.
-bool fixedStampParts(const QString &text, const QString &format, QDate &date, QTime &time)
+// How a text stands to the fixed form of one of the stored stamp formats.
+enum class FixedStamp {
+    Parsed,    // the date and time are the stamp's
+    NotAStamp, // the fixed form with something other than a digit in a number: unset
+    Unusual,   // anything else, which is left to the general parser
+};
+
+// A sign, a space or any other character where a digit belongs makes no stamp, as in the
+// general parser; read as a number instead, a bad year could pass as one before Christ.
+FixedStamp fixedStampParts(const QString &text, const QString &format, QDate &date, QTime &time)
 {
     const bool knownFormat = format == recordStampFormat || format == machineStampFormat
             || format == logStampFormat;
     if (!knownFormat || text.size() != format.size())
-        return false;
-    for (const int position : {2, 5, 10, 13, 16, 19}) {
-        if (position < text.size() && text.at(position) != format.at(position))
-            return false;
+        return FixedStamp::Unusual;
+    bool digitsOnly = true;
+    for (int position = 0; position < format.size(); ++position) {
+        if (format.at(position).isLetter())
+            digitsOnly = digitsOnly && isDigit(text.at(position));
+        else if (text.at(position) != format.at(position))
+            return FixedStamp::Unusual;
     }
+    if (!digitsOnly)
+        return FixedStamp::NotAStamp;
     const int seconds = text.size() > 16 ? digitsAt(text, 17, 2) : 0;
     const int milliseconds = text.size() > 19 ? digitsAt(text, 20, 3) : 0;
     date = QDate(digitsAt(text, 6, 4), digitsAt(text, 3, 2), digitsAt(text, 0, 2));
     time = QTime(digitsAt(text, 11, 2), digitsAt(text, 14, 2), seconds, milliseconds);
-    return date.isValid() && time.isValid();
+    return date.isValid() && time.isValid() ? FixedStamp::Parsed : FixedStamp::Unusual;
 }
 
 // The stored stamps have fixed positions, and QDateTime::fromString is slow enough to dominate
@@ -202,8 +215,14 @@ QDateTime parseStamp(const QString &text, const QString &format)
 {
     QDate date;
     QTime time;
-    if (!fixedStampParts(text, format, date, time))
+    switch (fixedStampParts(text, format, date, time)) {
+    case FixedStamp::NotAStamp:
+        return {};
+    case FixedStamp::Unusual:
         return QDateTime::fromString(text, format);
+    case FixedStamp::Parsed:
+        break;
+    }
     const QDateTime stamp(date, time);
     // A local time that a clock change skips is left to the general parser.
     if (stamp.date() != date || stamp.time() != time)
@@ -239,8 +258,16 @@ QString stampTextFromText(const QString &text, const QString &format)
     // parser decides, so a time that the clock skips becomes unset as it would in a QDateTime.
     QDate date;
     QTime time;
-    if (fixedStampParts(text, format, date, time) && !nearClockChange(date))
-        return text;
+    switch (fixedStampParts(text, format, date, time)) {
+    case FixedStamp::NotAStamp:
+        return {};
+    case FixedStamp::Parsed:
+        if (!nearClockChange(date))
+            return text;
+        break;
+    case FixedStamp::Unusual:
+        break;
+    }
     return stampText(QDateTime::fromString(text, format), format);
 }
 

@@ -63,8 +63,12 @@ void TestDeviceSession::twoItemRun()
     QVERIFY(simulator.listen(QHostAddress(QStringLiteral("127.0.8.2"))));
 
     Logs logs;
+    // Received bytes wait by a clock that stands still, so that a loaded machine cannot make
+    // the first part of a split answer look abandoned.
+    DrivenClock linkClock;
     ProbeVelto velto;
     velto.setLogs(&logs);
+    velto.setReceiveClock(&linkClock);
     velto.setPingProgram(fakePing.program());
     velto.setTCPIP(QStringLiteral("127.0.8.2"), 8888);
     velto.setAutoConnect(true);

@@ -1,5 +1,6 @@
 #include "link.h"
 
+#include "drivenclock.h"
 #include "testsupport.h"
 
 #include <QHostAddress>
@@ -66,6 +67,8 @@ private slots:
     void receiveOverLoopback();
     void newConnectionStartsClean();
     void secondReadBeforeParseKeepsBoth();
+    void incompleteFrameGivenUpOnTime();
+    void ownClockGivesUpAnIncompleteFrame();
     void disconnectGivesUpAnUnfinishedAttempt_data();
     void disconnectGivesUpAnUnfinishedAttempt();
 
@@ -226,7 +229,9 @@ void TestLink::frameCases()
     const QByteArray status = hex("00 02 31 01 84 79");
     const QByteArray time = hex("00 03 08 64 00 71 53");
     const QByteArray answer = Link::buildFrame(hex("32 01 00 00 00 00 00 00 00 7D 00 40 33"));
-    QByteArray badAnswer = answer;
+    // No zero inside: the cut goes on at the next zero byte, and one there could start a frame
+    // long enough to hold the frames behind it until its time is up.
+    QByteArray badAnswer = Link::buildFrame(hex("32 01 02 03 04 05 06 07 08 7D 11 40 33"));
     badAnswer[badAnswer.size() - 1] = char(badAnswer.at(badAnswer.size() - 1) ^ 0x01);
 
     QTest::newRow("one frame") << ByteList{status} << ByteList{status} << "";
@@ -245,7 +250,7 @@ void TestLink::frameCases()
     QTest::newRow("garbage before a frame")
             << ByteList{hex("AB CD EF") + answer} << ByteList{answer} << "no frame";
     QTest::newRow("garbage with a zero before a frame")
-            << ByteList{hex("77 00 40 33") + status} << ByteList{status} << "no frame";
+            << ByteList{hex("77 00 01 40 33") + status} << ByteList{status} << "bad CRC";
     QTest::newRow("only garbage") << ByteList{hex("FF FE FD")} << ByteList{} << "no frame";
     QTest::newRow("empty payload frame")
             << ByteList{hex("00 00 E1 F0")} << ByteList{hex("00 00 E1 F0")} << "";
@@ -460,6 +465,56 @@ void TestLink::secondReadBeforeParseKeepsBoth()
     QCOMPARE(int(link.rxLen), status.size());
     QCOMPARE(link.rxBytes, status);
     QVERIFY(!link.takeRxFrame());
+}
+
+// Writes bytes from the peer and reads them into the link as one tick would.
+static bool deliver(Peer &peer, TestableLink &link, const QByteArray &bytes)
+{
+    peer.socket->write(bytes);
+    peer.socket->flush();
+    if (!QTest::qWaitFor([&] { return link.socket->bytesAvailable() >= bytes.size(); }, 5000))
+        return false;
+    link.readSocketTCP();
+    return true;
+}
+
+// The head of a frame whose rest never comes, and a whole frame behind it in the same write.
+static const QByteArray abandonedHead = hex("00 0D 32 01");
+static const QByteArray statusRequest = hex("00 02 31 01 84 79");
+
+void TestLink::incompleteFrameGivenUpOnTime()
+{
+    TestableLink link;
+    DrivenClock clock;
+    link.setReceiveClock(&clock);
+    Peer peer;
+    QVERIFY(peer.open(link));
+    MessageCatcher messages;
+    QVERIFY(deliver(peer, link, abandonedHead + statusRequest));
+    clock.now += FrameCutter::incompleteTimeout - 1;
+    QCOMPARE(link.takeAllFrames(), ByteList{});
+    QVERIFY(messages.lines(QtWarningMsg).isEmpty());
+
+    // Nothing more arrives: time alone lets the frame behind it out.
+    clock.now += 1;
+    QCOMPARE(link.takeAllFrames(), ByteList{statusRequest});
+    QCOMPARE(messages.lines(QtWarningMsg),
+             QStringList{QStringLiteral("Link \"127.0.0.2\" : dropped 4 received bytes that "
+                                        "form no frame (incomplete after 100 ms)")});
+}
+
+void TestLink::ownClockGivesUpAnIncompleteFrame()
+{
+    TestableLink link;
+    Peer peer;
+    QVERIFY(peer.open(link));
+    MessageCatcher messages;
+    QVERIFY(deliver(peer, link, abandonedHead + statusRequest));
+    ByteList frames = link.takeAllFrames();
+    QTest::qWait(FrameCutter::incompleteTimeout + 10);
+    frames.append(link.takeAllFrames());
+    QCOMPARE(frames, ByteList{statusRequest});
+    QVERIFY(messages.contains(QStringLiteral("incomplete after 100 ms"), QtWarningMsg));
 }
 
 // A listener on loopback that never accepts, its one-place queue taken by a filler

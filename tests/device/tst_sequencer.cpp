@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 struct ItemValues
@@ -36,6 +38,7 @@ private slots:
     void zeroMinuteItemEndsInItsTick();
     void badLfTextGivesZero();
     void nullWorkTimeAddsNothingToTotal();
+    void totalPastTheIntRangeIsClamped();
     void totalWorkTime_data();
     void totalWorkTime();
     void noDeviceStartsNothing();
@@ -345,6 +348,25 @@ void TestSequencer::nullWorkTimeAddsNothingToTotal()
     sequencer->poolState100ms();
     QCOMPARE(sequencer->getProgress(2), 100);
     QCOMPARE(sequencer->sequencerState, int(S_STOP_TRANSMIT));
+}
+
+void TestSequencer::totalPastTheIntRangeIsClamped()
+{
+    // The fewest items of the longest work time, 1439 minutes, whose sum passes the int range.
+    constexpr int longest = 1439 * 60;
+    constexpr int largest = std::numeric_limits<int>::max();
+    const int count = largest / longest + 1;
+    sequencer->reinitItems(count - 1);
+    for (TransmitItem &item : sequencer->items)
+        item.setWorkTimeInt(1439);
+    QCOMPARE(sequencer->getTotalTimeToEndInt(), (count - 1) * longest);
+
+    sequencer->reinitItems(count);
+    for (TransmitItem &item : sequencer->items)
+        item.setWorkTimeInt(1439);
+    QCOMPARE(sequencer->getTotalTimeToEndInt(), largest);
+    sequencer->startTransmit();
+    QCOMPARE(device->presetTime, largest);
 }
 
 void TestSequencer::totalWorkTime_data()

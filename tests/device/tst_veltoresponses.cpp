@@ -335,6 +335,7 @@ void TestVeltoResponses::transmitTime_data()
     QTest::newRow("one too many") << 65533 << 65535 << true;
     QTest::newRow("65534, not 1") << 65534 << 65535 << true;
     QTest::newRow("a day") << 86400 << 65535 << true;
+    QTest::newRow("largest int") << std::numeric_limits<int>::max() << 65535 << true;
 }
 
 void TestVeltoResponses::transmitTime()

@@ -5,9 +5,9 @@
 // and set, and a rig that ticks the Velto against a simulated device, letting every packet
 // and answer cross the loopback link between two ticks as a prompt device would.
 
+#include "drivenclock.h"
 #include "logs.h"
 #include "sequencer.h"
-#include "sequencerclock.h"
 #include "testsupport.h"
 #include "velto.h"
 #include "veltosimulator.h"
@@ -50,16 +50,6 @@ inline QStringList logLines(const Logs &logs)
         lines.prepend(line.getNameText());
     return lines;
 }
-
-// A sequencer clock that only moves when a test moves it.
-class DrivenClock : public SequencerClock
-{
-public:
-    qint64 milliseconds() const override { return now; }
-    void advanceSeconds(double seconds) { now += qint64(seconds * 1000); }
-
-    qint64 now = 1000000;
-};
 
 class ProbeSequencer : public Sequencer
 {
@@ -127,6 +117,7 @@ public:
     explicit VeltoRig(const QString &address = QStringLiteral("127.0.7.2"))
     {
         velto.setLogs(&logs);
+        velto.setReceiveClock(&linkClock);
         velto.setTCPIP(address, VeltoSimulator::defaultPort);
         QObject::connect(velto.socket, &QTcpSocket::bytesWritten,
                          [this](qint64 bytes) { written += bytes; });
@@ -203,6 +194,9 @@ public:
 
     QStringList logLines() const { return ::logLines(logs); }
 
+    // Only a test moves the clock that received bytes wait by, so that a loaded machine cannot
+    // make the first part of a split answer look abandoned.
+    DrivenClock linkClock;
     ProbeVelto velto;
     VeltoSimulator simulator;
     Logs logs;

@@ -26,6 +26,27 @@ QStringList asideFiles(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files);
 }
 
+// What the fast readings of a stamp text, as a stamp and as a stamp kept in its text form, do
+// differently from the general parser in the same format; empty when they agree.
+QString disagreement(const QString &text, const QString &format)
+{
+    const QDateTime general = QDateTime::fromString(text, format);
+    QDateTime read = QDateTime::currentDateTime();
+    StoreFile::readStamp(QJsonObject{{"cre", text}}, QStringLiteral("cre"), read, format);
+    const auto shown = [](const QDateTime &stamp) {
+        return stamp.isValid() ? stamp.toString(u"yyyy-MM-dd hh:mm:ss.zzz t")
+                               : QStringLiteral("unset");
+    };
+    if (read.isValid() != general.isValid() || read != general) {
+        return QStringLiteral("\"%1\" in %2 read as %3, general parser %4")
+                .arg(text, format, shown(read), shown(general));
+    }
+    const QString kept = StoreFile::stampTextFromText(text, format);
+    if (kept != StoreFile::stampText(general, format))
+        return QStringLiteral("\"%1\" in %2 kept as \"%3\"").arg(text, format, kept);
+    return {};
+}
+
 } // namespace
 
 class TestStoreFile : public QObject
@@ -46,6 +67,10 @@ private slots:
     void stamp();
     void stampAgreesWithGeneralParser_data();
     void stampAgreesWithGeneralParser();
+    void stampWithBadCharacterAgreesWithGeneralParser_data();
+    void stampWithBadCharacterAgreesWithGeneralParser();
+    void mutatedStampsAgreeWithGeneralParser_data();
+    void mutatedStampsAgreeWithGeneralParser();
     void codeTables();
     void writeThenRead();
     void writeToMissingFolderFails();
@@ -190,6 +215,8 @@ void TestStoreFile::stamp_data()
     QTest::newRow("no such day") << "31.02.2024 10:00" << false << "";
     QTest::newRow("empty") << "" << false << "";
     QTest::newRow("other format") << "2024-03-05 10:07" << false << "";
+    QTest::newRow("letter in the year") << "27.10.2u24 02:30" << false << "";
+    QTest::newRow("sign in the year") << "27.10.-024 02:30" << false << "";
 }
 
 void TestStoreFile::stamp()
@@ -247,6 +274,107 @@ void TestStoreFile::stampAgreesWithGeneralParser()
     const QDateTime expected = QDateTime::fromString(text, format);
     QCOMPARE(field.isValid(), expected.isValid());
     QCOMPARE(field, expected);
+}
+
+void TestStoreFile::stampWithBadCharacterAgreesWithGeneralParser_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("format");
+    // Day 5 of a month has no clock change in any zone, nor has any day a digit turns it into.
+    const QList<std::pair<QString, QString>> samples = {
+            {QStringLiteral("05.03.2024 10:07"), StoreFile::recordStampFormat},
+            {QStringLiteral("05.03.2024 10:07:59"), StoreFile::machineStampFormat},
+            {QStringLiteral("05.03.2024 10:07:59.123"), StoreFile::logStampFormat},
+    };
+    // A letter, the signs, a space, digits that put a number out of range, a separator, and
+    // digits of other scripts (Arabic-Indic three, fullwidth one).
+    const QString replacements = QStringLiteral("u+- 90.:\u0663\uFF11");
+    for (const auto &[sample, format] : samples) {
+        for (int position = 0; position < sample.size(); ++position) {
+            for (const QChar replacement : replacements) {
+                if (replacement == sample.at(position))
+                    continue;
+                QString text = sample;
+                text[position] = replacement;
+                QTest::addRow("%s, U+%04X at %d", qPrintable(format), replacement.unicode(), position)
+                        << text << format;
+            }
+        }
+    }
+    const QString record = StoreFile::recordStampFormat;
+    QTest::newRow("day 32") << "32.01.2024 10:00" << record;
+    QTest::newRow("month 13") << "05.13.2024 10:00" << record;
+    QTest::newRow("month 0") << "05.00.2024 10:00" << record;
+    QTest::newRow("year 0") << "05.03.0000 10:00" << record;
+    QTest::newRow("year 1") << "05.03.0001 10:00" << record;
+    QTest::newRow("31 April") << "31.04.2024 10:00" << record;
+}
+
+void TestStoreFile::stampWithBadCharacterAgreesWithGeneralParser()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, format);
+    const QString difference = disagreement(text, format);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestStoreFile::mutatedStampsAgreeWithGeneralParser_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    // Berlin first: the stamp layer learns per day whether the local clock changes, and a day
+    // learnt in a zone without changes would be wrong in one with them.
+    QTest::newRow("Europe/Berlin") << QByteArray("Europe/Berlin");
+    QTest::newRow("UTC") << QByteArray("UTC");
+}
+
+void TestStoreFile::mutatedStampsAgreeWithGeneralParser()
+{
+    QFETCH(QByteArray, zone);
+    const LocalTimeZone local(zone);
+    if (!local.isActive())
+        QSKIP("The system does not know the time zone");
+    const QStringList formats = {StoreFile::recordStampFormat, StoreFile::machineStampFormat,
+                                 StoreFile::logStampFormat};
+    const QString characters = QStringLiteral("0123456789 +-.:,ua\u0663");
+    QRandomGenerator random(1102);
+    const qint64 firstDay = QDate(1, 1, 1).toJulianDay();
+    const qint64 lastDay = QDate(9999, 12, 31).toJulianDay();
+    for (int round = 0; round < 3000; ++round) {
+        const QString &format = formats.at(random.bounded(3));
+        // Every other stamp falls in the last week of March or October, where the clocks
+        // change, at night.
+        QDate date;
+        QTime time;
+        if (round % 2 == 0) {
+            date = QDate::fromJulianDay(random.bounded(firstDay, lastDay + 1));
+            time = QTime(random.bounded(24), random.bounded(60), random.bounded(60),
+                         random.bounded(1000));
+        } else {
+            date = QDate(random.bounded(1970, 2040), random.bounded(2) ? 3 : 10,
+                         random.bounded(25, 32));
+            time = QTime(random.bounded(1, 4), random.bounded(60), random.bounded(60),
+                         random.bounded(1000));
+        }
+        QString text = date.toString(u"dd.MM.yyyy") + u' ' + time.toString(format.mid(11));
+        // Up to three edits; with none the stamp stays valid.
+        for (int edit = random.bounded(4); edit > 0; --edit) {
+            const QChar character = characters.at(random.bounded(int(characters.size())));
+            const int position = random.bounded(int(text.size()));
+            switch (random.bounded(6)) {
+            case 0:
+                text.remove(position, 1);
+                break;
+            case 1:
+                text.insert(position, character);
+                break;
+            default:
+                text[position] = character;
+                break;
+            }
+        }
+        const QString difference = disagreement(text, format);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
 }
 
 void TestStoreFile::codeTables()
