@@ -1,0 +1,42 @@
+#include "startup.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLocale>
+#include <QSharedMemory>
+#include <QTranslator>
+
+namespace Startup {
+
+bool takeInstanceGuard(QSharedMemory &guard)
+{
+    // A segment outlives a crash. Detaching the last attachment removes it, while one that a
+    // running copy holds stays, and the create below then fails.
+    if (guard.attach())
+        guard.detach();
+    return guard.create(instanceSegmentSize, QSharedMemory::ReadWrite);
+}
+
+bool installTranslation(QApplication &application, QTranslator &translator)
+{
+    const QStringList languages = QLocale::system().uiLanguages();
+    for (const QString &language : languages) {
+        const QString baseName = QStringLiteral("Quorimatics_") + QLocale(language).name();
+        if (translator.load(QStringLiteral(":/i18n/") + baseName)) {
+            application.installTranslator(&translator);
+            return true;
+        }
+    }
+    return false;
+}
+
+QFont applicationFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setPointSize(13);
+    return font;
+}
+
+} // namespace Startup
