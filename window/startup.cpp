@@ -11,10 +11,18 @@ namespace Startup {
 bool takeInstanceGuard(QSharedMemory &guard)
 {
     // A segment outlives a crash. Detaching the last attachment removes it, while one that a
-    // running copy holds stays, and the create below then fails.
-    if (guard.attach())
-        guard.detach();
-    return guard.create(instanceSegmentSize, QSharedMemory::ReadWrite);
+    // running copy holds stays, and the create then fails.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (guard.attach())
+            guard.detach();
+        if (guard.create(instanceSegmentSize, QSharedMemory::ReadWrite))
+            return true;
+        // A key file that had gone (a cleaned temporary folder) is made again by create, and
+        // only then is a segment left behind reachable.
+        if (guard.error() != QSharedMemory::AlreadyExists)
+            return false;
+    }
+    return false;
 }
 
 bool installTranslation(QApplication &application, QTranslator &translator)
