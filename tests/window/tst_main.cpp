@@ -70,7 +70,7 @@ void TestMain::cleanup()
     // last attachment is gone.
     const QByteArray savedTemp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(home->path()));
-    QTest::qWaitFor(
+    const bool released = QTest::qWaitFor(
             [] {
                 QSharedMemory guard(Startup::instanceKey);
                 if (!guard.attach())
@@ -80,6 +80,7 @@ void TestMain::cleanup()
             },
             5000);
     qputenv("TMPDIR", savedTemp);
+    QVERIFY2(released, "a copy of the program still holds the guard");
     home.reset();
 }
 
