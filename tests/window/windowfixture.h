@@ -156,25 +156,19 @@ public:
     {
         Presets store;
         store.initBase(dataFile(fileName));
-        store.items = presets;
-        store.count = int(presets.size());
-        store.saveBase();
+        saveStore(store, presets);
     }
     void writePrograms(const QList<ProgramInfo> &programs)
     {
         Programs store;
         store.initBase(dataPath());
-        store.items = programs;
-        store.count = int(programs.size());
-        store.saveBase();
+        saveStore(store, programs);
     }
     void writeClients(const QList<Client> &clients)
     {
         Clients store;
         store.initBase(dataPath());
-        store.items = clients;
-        store.count = int(clients.size());
-        store.saveBase();
+        saveStore(store, clients);
     }
     // The client's history file with one Notes record per text.
     void writeHistory(const Client &client, const QStringList &noteTexts = {})
@@ -192,9 +186,7 @@ public:
     {
         Machines store;
         store.initBase(dataPath());
-        store.items = records;
-        store.count = int(records.size());
-        store.saveBase();
+        saveStore(store, records);
     }
 
     static Machine deviceRecord(const QString &serial, const QString &nickname,
@@ -281,4 +273,13 @@ public:
     FakePing ping;
     std::unique_ptr<MainWindow> window;
     MainWindowProbe probe;
+
+private:
+    template<typename Store, typename Record>
+    static void saveStore(Store &store, const QList<Record> &records)
+    {
+        store.items = records;
+        store.count = int(records.size());
+        store.saveBase();
+    }
 };
