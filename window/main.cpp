@@ -1,9 +1,44 @@
+#include "mainwindow.h"
+#include "startup.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDebug>
+#include <QSharedMemory>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // The debug lines are part of the program's output: printed as they are, without category.
+    qSetMessagePattern(QStringLiteral("%{message}"));
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorimatics"));
     QApplication::setApplicationVersion(QStringLiteral("6.9.2"));
-    return 0;
+
+    // Parsed before the guard is taken, so that --help and --version never touch it.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QApplication::applicationName());
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The file to open."),
+                                 QString());
+    parser.process(application);
+
+    QSharedMemory guard(Startup::instanceKey);
+    if (!Startup::takeInstanceGuard(guard)) {
+        qWarning().noquote() << "Can't start more than one instance of the application.";
+        return 0;
+    }
+    qDebug().noquote() << "Application started successfully.";
+
+    QTranslator translator;
+    Startup::installTranslation(application, translator);
+    QApplication::setFont(Startup::applicationFont());
+
+    MainWindow *window = new MainWindow;
+    window->show();
+    const int exitCode = application.exec();
+    // The close-time saving runs here, once.
+    delete window;
+    return exitCode;
 }

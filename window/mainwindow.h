@@ -1,6 +1,411 @@
 #pragma once
 
+#include "broadcastudp.h"
+#include "clients.h"
+#include "import.h"
+#include "machines.h"
+#include "presets.h"
+#include "program.h"
+#include "programs.h"
+#include "sequencer.h"
+#include "settings.h"
+#include "velto.h"
+#include "work.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QString>
 #include <QStyledItemDelegate>
+
+class AboutDialog;
+class DialogNotes;
+class DialogUser;
+class FileDownloader;
+class InfoProgramName;
+class Preset;
+class QLabel;
+class QResizeEvent;
+class QTimer;
+
+QT_BEGIN_NAMESPACE
+namespace Ui {
+class MainWindow;
+}
+QT_END_NAMESPACE
+
+// State of the system-info line at the right of the info bar.
+enum SYSTEM_INFO_STATE { SYSTEM_INFO_PROGRAM_STARTING = 0, SYSTEM_INFO_BLANK = 2 };
+
+// The application's one window and the owner of every store, the device registry with its five
+// device slots, the dialogs and the two timers. The definitions are split by concern over the
+// mainwindow_<part>.cpp files named above each group below; by-name slots (on_<object>_<signal>)
+// are connected by the form's setupUi.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr int deviceSlotCount = 5;
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // --- mainwindow.cpp: construction, settings, tab switch, close-time saving ---
+    void readSettings();
+    void saveSettings();
+    void saveBeforeClose();
+    bool saveWork();
+    void readWork() { }
+    void setGrandedWork(bool) { }
+    void setupMachine() { }
+    void addVeltoLink() { }
+    void saveAllDatabases() { }
+    void readMachine();
+
+protected:
+    // --- mainwindow_ticks.cpp ---
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    // --- mainwindow.cpp ---
+    void on_MainPage_currentChanged(int index);
+    void on_actionUser_triggered();
+    void on_actionQuit_triggered() { }
+    void on_actionCreate_triggered() { }
+    void on_actionRestore_triggered() { }
+    void on_actionDatabase_triggered() { }
+    void on_lineEdit_clientSelection_search_cursorPositionChanged(int, int) { }
+
+    // --- mainwindow_ticks.cpp: the 25 ms and 250 ms ticks ---
+    void veltoLinkTimeout();
+    void resizeTimeout();
+
+    // --- mainwindow_work.cpp: Work tab and runs ---
+    void on_pushButton_work_start_clicked();
+    void on_pushButton_work_stop_clicked();
+    void on_tableWidget_work_itemSelectionChanged();
+
+    // --- mainwindow_devices.cpp: device tab ---
+    void on_tableWidget_machinesSelection_itemSelectionChanged();
+    void on_tableWidget_veltoLogs_itemSelectionChanged();
+    void on_pushButton_machine_connect_clicked();
+    void on_pushButton_machine_disconnect_clicked();
+    void on_pushButton_veltoAuto_clicked();
+    void on_lineEdit_workMachineName_textChanged(const QString &text);
+    void on_lineEdit_MachineDirectIP_editingFinished();
+    void on_lineEdit_MachineDirectIP_textChanged(const QString &) { }
+    void on_pushButton_copyNetIP_clicked();
+    void on_pushButton_addMachine_clicked();
+    void on_pushButton_3_clicked();
+    void on_pushButton_workMoveUp_clicked();
+    void on_pushButton_workMoveDown_clicked();
+    void on_pushButton_workDelete_clicked();
+    void on_pushButton_machinesFluschTable_clicked();
+    void on_pushButton_machinesDelUnresposive_clicked();
+
+    // --- mainwindow_clients.cpp: client tabs 0 and 1 ---
+    void on_tableWidget_clientSelection_itemSelectionChanged();
+    void on_lineEdit_clientSelection_search_textChanged(const QString &text);
+    void on_pushButton_clientSelection_clear_clicked();
+    void on_pushButton_clientSelection_new_clicked();
+    void on_pushButton_clientSelection_delete_clicked();
+    void on_pushButton_clientSelection_moveUp_clicked();
+    void on_pushButton_clientSelection_moveDown_clicked();
+    void on_pushButton_clientSelection_edit_clicked();
+    void on_tableWidget_clientSelection_cellDoubleClicked(int row, int column);
+    void on_lineEdit_client_name_textChanged(const QString &text);
+    void on_tableWidget_clientHistory_itemSelectionChanged();
+    void on_lineEdit_history_search_textChanged(const QString &text);
+    void on_pushButton_history_clear_clicked();
+    void on_pushButton_history_new_clicked();
+    void on_pushButton_history_edit_clicked();
+    void on_tableWidget_clientHistory_cellDoubleClicked(int row, int column);
+    void on_pushButton_history_moveUp_clicked();
+    void on_pushButton_history_moveDown_clicked();
+    void on_pushButton_history_delete_clicked();
+    void on_pushButton_history_toWork_clicked();
+
+    // --- mainwindow_programs.cpp: program tabs 2 and 3 ---
+    void on_radioButton_programGenuine_toggled(bool checked);
+    void on_lineEdit_programSelection_search_textChanged(const QString &text);
+    void on_pushButton_programSelection_clear_clicked();
+    void on_tableWidget_programSelection_itemSelectionChanged();
+    void on_pushButton_programSelection_new_clicked();
+    void on_pushButton_programSelection_delete_clicked();
+    void on_pushButton_programSelection_moveUp_clicked();
+    void on_pushButton_programSelection_moveDown_clicked();
+    void on_pushButton_programSelection_edit_clicked();
+    void on_tableWidget_programSelection_cellDoubleClicked(int row, int column);
+    void on_pushButton_programSelection_toWork_clicked();
+    void on_lineEdit_program_name_textChanged(const QString &text);
+    void on_spinBox_program_version_valueChanged(int value);
+    void on_tableWidget_program_itemSelectionChanged();
+    void on_tableWidget_program_cellChanged(int row, int column);
+    void on_pushButton_program_moveUp_clicked();
+    void on_pushButton_program_moveDown_clicked();
+    void on_pushButton_program_deleteLine_clicked();
+    void on_pushButton_program_addPreset_clicked();
+    void on_pushButton_program_programToWork_clicked();
+    void on_pushButton_program_edit_clicked() { }
+    void on_pushButton_program_copy_clicked() { }
+
+    // --- mainwindow_presets.cpp: preset tabs 4 and 5 ---
+    void on_radioButton_presetGenuine_clicked();
+    void on_radioButton_presetGeneral_clicked();
+    void on_radioButton_presetClient_clicked();
+    void on_radioButton_presetGenuine_toggled(bool) { }
+    void on_lineEdit_presetSelection_search_textChanged(const QString &text);
+    void on_pushButton_presetSelection_clear_clicked();
+    void on_tableWidget_presetSelection_itemSelectionChanged();
+    void on_pushButton_presetSelection_new_clicked();
+    void on_pushButton_presetSelection_delete_clicked();
+    void on_pushButton_presetSelection_moveUp_clicked();
+    void on_pushButton_presetSelection_moveDown_clicked();
+    void on_pushButton_presetSelection_edit_clicked();
+    void on_tableWidget_presetSelection_cellDoubleClicked(int row, int column);
+    void on_pushButton_presetSelection_toProgram_clicked();
+    void on_lineEdit_preset_name_textChanged(const QString &text);
+    void on_spinBox_preset_mutation_valueChanged(int value);
+    void on_pushButton_preset_toProgram_clicked();
+    void on_pushButton_preset_copy_clicked();
+
+    // --- mainwindow_tools.cpp: Tools tab ---
+    void on_pushButton_backup_clicked();
+    void on_pushButton_restore_clicked();
+    void on_pushButton_Update_Preset_clicked();
+    void on_pushButton_import_clicked();
+    void on_pushButton_about_clicked();
+    void on_actionAbout_triggered();
+    void loadFile();
+
+private:
+    // A program's or preset's name with its version, as the editors compare them.
+    struct NameVersion
+    {
+        QString name;
+        int version = 0;
+        bool operator==(const NameVersion &other) const
+        {
+            return name == other.name && version == other.version;
+        }
+        bool operator!=(const NameVersion &other) const { return !(*this == other); }
+    };
+
+    // What slot k was last bound to, so that a binding that did not change keeps its link and
+    // its run.
+    struct SlotBinding
+    {
+        bool bound = false;
+        QString serial;
+        QString address;
+    };
+
+    // --- mainwindow_ticks.cpp: the 25 ms device tick, slot binding and selected device ---
+    bool loadVeltoLinkFromMachines();
+    int getMachineRowCursor() const;
+    // The selected record's row, or -1 with an empty registry.
+    int selectedMachineRow() const;
+    // The device slot of the selected record, or -1 when it has none.
+    int selectedSlot() const;
+    void readAnnouncements();
+    void mergeAnnouncement(const Machine &received);
+    void tickDeviceSlots();
+    void refreshSelectedDevice();
+    void updateProgramToWorkButtons(bool transmitting);
+    void bindSlot(int k, Machine &record);
+    void releaseSlot(int k);
+    void dropLink(int k);
+
+    // --- mainwindow_ticks.cpp: the 250 ms window tick, info bar and hint ---
+    void initInfoWidget();
+    void hintWidgetShow(const QString &text);
+    void setSystemInfoText(const QString &text);
+    void systemInfoSetState(SYSTEM_INFO_STATE state);
+    void systemInfoSetStateDelay(SYSTEM_INFO_STATE state, int ticks);
+    void systemInfoPool();
+    void systemInfoPrintState(SYSTEM_INFO_STATE) { }
+    void veltoInfoPool();
+    QString takeDeviceEvents(int k);
+    void setVeltoInfoText(const QString &text);
+    QString getInfoText() const;
+    void notesPoll();
+    void sizeVisibleTable();
+
+    // --- mainwindow_work.cpp: Work tab and runs ---
+    void showWork();
+    void updateWorkTable();
+    void updateWorkTableSize();
+    void updateWorkTableProgress();
+    void programToWork(int row);
+    void workAddToLog();
+    void workToSequencer();
+    Preset *findPreset(Preset &fallback, const QString &name, int version, int &kind);
+
+    // --- mainwindow_devices.cpp: device tab ---
+    void updateMachinesTable();
+    void updateMachinesTableSize();
+    void updateLogTable();
+    void updateMachine();
+    // Puts the registry's cursor on the row's record; false, with no current record, for a
+    // row that names none.
+    bool selectRowRecord();
+    void showMachineParameters();
+    QString getStatusVelto();
+    void on_velto_disconnect();
+    void saveMachine();
+    void showMachine();
+
+    // --- mainwindow_clients.cpp: client tabs 0 and 1 ---
+    void readClient();
+    void saveClient();
+    void testClientExist();
+    void createClient();
+    void clearUIClient();
+    void setTabClientName(const QString &name);
+    void updateClientsTable();
+    void updateClientsTableSize();
+    void updateHistoryTable();
+    void updateHistoryTableSize();
+    void showClients();
+    void showClient();
+    void setHistoryCursor();
+    void saveClients();
+    void readClients() { }
+
+    // --- mainwindow_programs.cpp: program tabs 2 and 3 ---
+    void readPrograms();
+    void updateProgramsTable();
+    void updateProgramsTableSize();
+    void showPrograms();
+    void savePrograms();
+    void setProgramType(bool general);
+    void createProgram();
+    void readProgram();
+    void showProgram();
+    void clearUIProgram();
+    void setGrandedProgram(bool granted);
+    void updateProgramTable();
+    void updateProgramTableSize();
+    void testProgramExist();
+    void updateProgramActualInfo(const QString &name, int version);
+    void saveProgram();
+    void setTabProgramName(const QString &name);
+    void setTabWorkName(const QString &name);
+
+    // --- mainwindow_presets.cpp: preset tabs 4 and 5 ---
+    void readPresets();
+    void showPresets();
+    void updatePresetsTable();
+    void updatePresetsTableSize();
+    void savePresets();
+    void createPreset();
+    void readPreset();
+    void showPreset();
+    void clearUIPreset();
+    void setGrandedPreset(bool granted);
+    void testPresetExist();
+    void savePreset();
+    void setPresetType(int type);
+    void PresetsEditEnable(bool on);
+
+    // --- mainwindow_tools.cpp: Tools tab ---
+    bool importCSV();
+
+    // Tests read and drive the window through this one probe (tests/window/windowfixture.h).
+    friend class MainWindowProbe;
+    // The discovery listener's port: 11000; tests set another before making a window, so that
+    // test processes running side by side do not hear each other's devices.
+    static quint16 discoveryPort;
+
+    // Stores and device objects.
+    Settings appSettings;
+    Presets generalPresets;
+    Presets genuinePresets;
+    Clients clientStore;
+    Programs generalPrograms;
+    Program editorProgram;
+    Work savedWork;
+    BroadcastUDP discovery;
+    Machines registry;
+    Velto deviceSlots[deviceSlotCount];
+    Sequencer sequencers[deviceSlotCount];
+    Import importer;
+    SlotBinding slotBindings[deviceSlotCount];
+
+    // Windows, widgets and timers.
+    Ui::MainWindow *ui = nullptr;
+    AboutDialog *aboutDialog = nullptr;
+    InfoProgramName *programNameDialog = nullptr;
+    DialogNotes *notesDialog = nullptr;
+    DialogUser *operatorDialog = nullptr;
+    FileDownloader *downloader = nullptr;
+    QTimer *resizeTimer = nullptr;
+    QTimer *linkTimer = nullptr;
+    QWidget *infoWidget = nullptr;
+    QLabel *veltoInfoLabel = nullptr;
+    QLabel *systemInfoLabel = nullptr;
+    QWidget *hintWidget = nullptr;
+    QLabel *hintLabel = nullptr;
+
+    // Window state.
+    int currentTab = 0;
+    int systemInfoState = 0;
+    int systemInfoNextState = 0;
+    int systemInfoCountdown = 0;
+    int hintCountdown = 0;
+    QDateTime machinesRefreshTime;
+    bool machinesTableDirty = false;
+    int machineRowCursor = 0;
+    bool machinesTableRefreshing = false;
+    bool machineEditorFilling = false;
+    int workRowCursor = 0;
+
+    // Client tabs.
+    int clientRowCursor = 0;
+    int historyRowCursor = 0;
+    QString clientName;
+    QString previousClientName;
+    QString typedClientName;
+    QString storedClientName;
+    bool clientLoaded = false;
+    bool clientExists = false;
+    bool clientIsNew = false;
+
+    // Program tabs.
+    int programRowCursor = 0;
+    int programLineRowCursor = 0;
+    Programs *programListStore = nullptr;
+    Programs *programEditStore = nullptr;
+    bool programType = false;
+    bool programListRefreshing = false;
+    bool programEditorFilling = false;
+    bool programTableRefreshing = false;
+    NameVersion storedProgram;
+    NameVersion actualProgram;
+    NameVersion typedProgram;
+    bool programIsNew = false;
+    bool programProtected = false;
+    bool programOverwrite = false;
+    bool programGranted = false;
+    bool programLoaded = false;
+    int programTotalTime = 0;
+
+    // Preset tabs.
+    int presetRowCursor = 0;
+    Presets *presetListStore = nullptr;
+    Presets *presetEditStore = nullptr;
+    int presetType = 0;
+    bool presetListRefreshing = false;
+    bool presetEditorFilling = false;
+    NameVersion storedPreset;
+    NameVersion actualPreset;
+    NameVersion typedPreset;
+    bool presetIsNew = false;
+    bool presetProtected = false;
+    bool presetOverwrite = false;
+    bool presetGranted = false;
+    bool presetLoaded = false;
+};
 
 // Draws a cell's number as a 0..100 progress bar with a percent text; negative values hide it.
 class ProgressBarDelegate : public QStyledItemDelegate

@@ -1,0 +1,320 @@
+#include "dialoguser.h"
+#include "storefile.h"
+#include "windowfixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+
+namespace {
+
+constexpr quint16 discoveryPort = 21140;
+
+const QString openFailure = QStringLiteral("Couldn't open save file.");
+
+// The index of the first line at or after from that starts with prefix, or -1.
+qsizetype lineStartingWith(const QStringList &lines, const QString &prefix, qsizetype from)
+{
+    for (qsizetype i = from; i < lines.size(); ++i) {
+        if (lines.at(i).startsWith(prefix))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void emptyDataFolder();
+    void constructionOrder();
+    void closingSavesTabRegistryThenSettings();
+    void leavingTabWrites_data();
+    void leavingTabWrites();
+    void geometrySurvivesRestart();
+    void geometryWithoutStoredGeometry();
+    void workTabTitle_data();
+    void workTabTitle();
+    void firstClientIsLoaded();
+    void operatorDialogEditsTheSettingsRecord();
+    void pageStoresSurviveRestart();
+
+private:
+    std::unique_ptr<WindowFixture> fixture;
+};
+
+void TestMainWindow::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    fixture = std::make_unique<WindowFixture>(discoveryPort);
+    QVERIFY(fixture->isValid());
+}
+
+void TestMainWindow::cleanup()
+{
+    fixture.reset();
+}
+
+void TestMainWindow::emptyDataFolder()
+{
+    // settings.dat, presets.dat, genpresets.dat, programs.dat, clients.dat, machines.dat
+    for (int i = 0; i < 6; ++i)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(openFailure));
+    MainWindow *window = fixture->open();
+
+    // The constructor's switch to the first tab writes the empty client list at once.
+    QCOMPARE(fixture->dataFiles(), QStringList{QStringLiteral("clients.dat")});
+    QCOMPARE(fixture->probe.clients().count, 0);
+    QCOMPARE(fixture->probe.registry().count, 0);
+    QCOMPARE(fixture->probe.generalPresets().count, 0);
+    QVERIFY(!fixture->probe.clientLoaded());
+    QCOMPARE(window->size(), QSize(1097, 753));
+    QVERIFY(fixture->probe.settings().getMachineAutoconnect());
+    QCOMPARE(fixture->probe.currentTab(), 0);
+
+    fixture->close();
+    QCOMPARE(fixture->dataFiles(),
+             (QStringList{QStringLiteral("clients.dat"), QStringLiteral("machines.dat"),
+                          QStringLiteral("settings.dat")}));
+}
+
+void TestMainWindow::constructionOrder()
+{
+    fixture->seedEmptyStores();
+    fixture->writeMachines({WindowFixture::deviceRecord("4000000001", "Box", "127.0.14.2", true)});
+    const QString data = fixture->dataPath();
+    MessageCatcher catcher;
+    fixture->open();
+    const QStringList lines = catcher.lines();
+
+    const QStringList expected = {
+            QStringLiteral("readSettings ") + data + QStringLiteral("settings.dat"),
+            QStringLiteral("readBase presets ") + data + QStringLiteral("presets.dat"),
+            QStringLiteral("readBase presets ") + data + QStringLiteral("genpresets.dat"),
+            QStringLiteral("tab close 0"),
+            QStringLiteral("new tab 0"),
+            QStringLiteral("readBase machines ") + data + QStringLiteral("machines.dat"),
+            QStringLiteral("setTCPIP new 127.0.14.2 >> old"),
+            QStringLiteral("setAutoConnect new true >> IP  127.0.14.2"),
+            QStringLiteral("Localhost name: "),
+    };
+    qsizetype at = 0;
+    for (const QString &prefix : expected) {
+        at = lineStartingWith(lines, prefix, at);
+        QVERIFY2(at >= 0,
+                 qPrintable(prefix + QStringLiteral(" missing or out of order in:\n")
+                            + lines.join(QLatin1Char('\n'))));
+        ++at;
+    }
+    QVERIFY(catcher.lines(QtWarningMsg).isEmpty());
+    QCOMPARE(fixture->probe.systemInfoLabel()->text(), QStringLiteral("Program starting   "));
+    QCOMPARE(fixture->probe.ui()->MainPage->tabText(3), QStringLiteral("Program\n"));
+    QCOMPARE(fixture->probe.ui()->MainPage->styleSheet(),
+             QStringLiteral("QTabBar::tab { height: 40px; }"));
+    QVERIFY(fixture->probe.linkTimer()->isActive());
+    QCOMPARE(fixture->probe.linkTimer()->interval(), 25);
+    QVERIFY(fixture->probe.resizeTimer()->isActive());
+    QCOMPARE(fixture->probe.resizeTimer()->interval(), 250);
+}
+
+void TestMainWindow::closingSavesTabRegistryThenSettings()
+{
+    fixture->seedEmptyStores();
+    fixture->open();
+    fixture->switchTab(5);
+    MessageCatcher catcher;
+    fixture->close();
+    const QStringList lines = catcher.lines();
+    const qsizetype tabClose = lines.indexOf(QStringLiteral("tab close 5"));
+    const qsizetype registry = lineStartingWith(lines, QStringLiteral("saveBase machines "), 0);
+    const qsizetype settings = lineStartingWith(lines, QStringLiteral("saveSettings "), 0);
+    QVERIFY2(tabClose >= 0 && tabClose < registry && registry < settings,
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    // Exactly once.
+    QCOMPARE(lines.count(QStringLiteral("tab close 5")), 1);
+    QCOMPARE(catcher.count(QStringLiteral("saveSettings ")), 1);
+}
+
+void TestMainWindow::leavingTabWrites_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("programsGeneral");
+    QTest::addColumn<int>("presetStore");
+    QTest::addColumn<bool>("withClient");
+    QTest::addColumn<QStringList>("written");
+
+    const QStringList none;
+    const QString history = QStringLiteral("<history>");
+    QTest::newRow("client list") << 0 << true << 1 << false << QStringList{"clients.dat"};
+    QTest::newRow("client, none loaded") << 1 << true << 1 << false << none;
+    QTest::newRow("program list, General")
+            << 2 << true << 1 << false << QStringList{"programs.dat"};
+    QTest::newRow("program list, Client") << 2 << false << 1 << true << QStringList{history};
+    QTest::newRow("program list, Client, no client") << 2 << false << 1 << false << none;
+    QTest::newRow("program editor, none open") << 3 << true << 1 << false << none;
+    QTest::newRow("preset list, Legitimate")
+            << 4 << true << 2 << false << QStringList{"genpresets.dat"};
+    QTest::newRow("preset list, General") << 4 << true << 1 << false << QStringList{"presets.dat"};
+    QTest::newRow("preset list, Client") << 4 << true << 0 << true << QStringList{history};
+    QTest::newRow("preset editor, none open") << 5 << true << 1 << false << none;
+    QTest::newRow("Work") << 6 << true << 1 << false << QStringList{"machines.dat"};
+    QTest::newRow("devices") << 7 << true << 1 << false << none;
+    QTest::newRow("Tools") << 8 << true << 1 << false << none;
+}
+
+void TestMainWindow::leavingTabWrites()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, programsGeneral);
+    QFETCH(int, presetStore);
+    QFETCH(bool, withClient);
+    QFETCH(QStringList, written);
+
+    fixture->seedEmptyStores();
+    const Client client = WindowFixture::client(QStringLiteral("Anna"));
+    if (withClient) {
+        fixture->writeClients({client});
+        fixture->writeHistory(client);
+    }
+    fixture->writeSettings([&](Settings &settings) {
+        settings.setProgramsGenuine(programsGeneral);
+        settings.setPresetsGenuine(presetStore);
+    });
+    fixture->open();
+    if (tab != 0)
+        fixture->switchTab(tab);
+    QCOMPARE(fixture->probe.currentTab(), tab);
+
+    fixture->removeDataFiles();
+    const int entered = tab == 8 ? 7 : 8;
+    MessageCatcher catcher;
+    fixture->switchTab(entered);
+    QCOMPARE(catcher.lines().first(), QStringLiteral("tab close %1").arg(tab));
+    QVERIFY(catcher.lines().contains(QStringLiteral("new tab %1").arg(entered)));
+
+    written.replaceInStrings(QStringLiteral("<history>"),
+                             client.getFileNameText() + QStringLiteral(".dat"));
+    QCOMPARE(fixture->dataFiles(), written);
+}
+
+void TestMainWindow::geometrySurvivesRestart()
+{
+    fixture->seedEmptyStores();
+    MainWindow *window = fixture->open();
+    const QRect available = window->screen()->availableGeometry();
+    window->resize(available.width() / 2 + 17, available.height() / 2 + 9);
+    window->move(23, 31);
+    const QRect before = window->geometry();
+    fixture->close();
+
+    window = fixture->open();
+    QCOMPARE(window->geometry(), before);
+}
+
+void TestMainWindow::geometryWithoutStoredGeometry()
+{
+    fixture->seedEmptyStores();
+    MainWindow *window = fixture->open();
+    const QRect available = window->screen()->availableGeometry();
+    const int width = available.width() / 3;
+    const int height = available.height() / 2;
+    QCOMPARE(window->size(), QSize(width, height));
+    QCOMPARE(window->pos(),
+             QPoint((available.width() - width) / 2, (available.height() - height) / 2));
+    // A settings file without geometry is a readable one: the auto-connect flag stays.
+    QVERIFY(!fixture->probe.settings().getMachineAutoconnect());
+}
+
+void TestMainWindow::workTabTitle_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("none") << 0 << "Work";
+    QTest::newRow("one") << 1 << "Work";
+    QTest::newRow("two") << 2 << "Work\nBox 1";
+}
+
+void TestMainWindow::workTabTitle()
+{
+    QFETCH(int, records);
+    QFETCH(QString, title);
+    fixture->seedEmptyStores();
+    QList<Machine> list;
+    for (int i = 1; i <= records; ++i)
+        list.append(WindowFixture::deviceRecord(QStringLiteral("400000000%1").arg(i),
+                                                QStringLiteral("Box %1").arg(i),
+                                                QStringLiteral("127.0.14.%1").arg(i + 1)));
+    fixture->writeMachines(list);
+    fixture->open();
+    QCOMPARE(fixture->probe.ui()->MainPage->tabText(6), title);
+}
+
+void TestMainWindow::firstClientIsLoaded()
+{
+    fixture->seedEmptyStores();
+    Client anna = WindowFixture::client(QStringLiteral("Anna"));
+    anna.setNotes1Text(QStringLiteral("Main street 1"));
+    const Client bert = WindowFixture::client(QStringLiteral("Bert"));
+    fixture->writeClients({anna, bert});
+    fixture->writeHistory(anna, {QStringLiteral("first visit")});
+
+    fixture->open();
+    QCOMPARE(fixture->probe.clientName(), QStringLiteral("Anna"));
+    QVERIFY(fixture->probe.clientLoaded());
+    QCOMPARE(fixture->child<QLineEdit>("lineEdit_client_name")->text(), QStringLiteral("Anna"));
+    QCOMPARE(fixture->probe.ui()->plainTextEdit_client_notes1->toPlainText(),
+             QStringLiteral("Main street 1"));
+    QCOMPARE(fixture->probe.ui()->MainPage->tabText(1), QStringLiteral("Client\nAnna"));
+    Notes &notes = fixture->probe.clients().history.notes;
+    QCOMPARE(notes.count, 1);
+    notes.selectItem(0);
+    QCOMPARE(notes.getNoteText(), QStringLiteral("first visit"));
+}
+
+void TestMainWindow::operatorDialogEditsTheSettingsRecord()
+{
+    fixture->seedEmptyStores();
+    fixture->writeSettings([](Settings &settings) {
+        settings.operatorRecord.setNameText(QStringLiteral("Anna"));
+    });
+    fixture->open();
+    // The offscreen platform's note when a window is first shown.
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support propagateSizeHints()");
+    fixture->probe.ui()->actionUser->trigger();
+    DialogUser *dialog = fixture->probe.operatorDialog();
+    QVERIFY(!dialog->isHidden());
+    QLineEdit *name = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"));
+    QCOMPARE(name->text(), QStringLiteral("Anna"));
+    name->setText(QStringLiteral("Bert"));
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_OK"))->click();
+    QCOMPARE(fixture->probe.settings().operatorRecord.getNameText(), QStringLiteral("Bert"));
+
+    // The record reaches the file with the close-time saving.
+    fixture->close();
+    Settings stored;
+    stored.init(QStringLiteral("settings.dat"));
+    QVERIFY(stored.readSettings());
+    QCOMPARE(stored.operatorRecord.getNameText(), QStringLiteral("Bert"));
+}
+
+void TestMainWindow::pageStoresSurviveRestart()
+{
+    fixture->seedEmptyStores();
+    fixture->open();
+    fixture->probe.settings().setProgramsGenuine(true);
+    fixture->probe.settings().setPresetsGenuine(2);
+    fixture->close();
+    fixture->open();
+    QVERIFY(fixture->probe.settings().getProgramsGenuine());
+    QCOMPARE(fixture->probe.settings().getPresetsGenuine(), 2);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,710 @@
+#include "../device/veltorig.h"
+#include "announcer.h"
+#include "dialognotes.h"
+#include "mainwindow_p.h"
+#include "veltosimulator.h"
+#include "windowfixture.h"
+
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QTableWidget>
+#include <QUdpSocket>
+
+namespace {
+
+constexpr quint16 discoveryPort = 21141;
+
+QHostAddress loopback(int last)
+{
+    return QHostAddress(QStringLiteral("127.0.14.%1").arg(last));
+}
+
+QString loopbackText(int last)
+{
+    return loopback(last).toString();
+}
+
+// The sequencer's state, read from its protected member.
+class SequencerState : public Sequencer
+{
+public:
+    static int of(const Sequencer &sequencer)
+    {
+        return sequencer.*(&SequencerState::sequencerState);
+    }
+};
+
+QList<int> columnWidths(const QTableWidget *table)
+{
+    QList<int> widths;
+    for (int column = 0; column < table->columnCount(); ++column)
+        widths.append(table->columnWidth(column));
+    return widths;
+}
+
+} // namespace
+
+class TestMainWindowTicks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // The 25 ms device tick.
+    void firstDeviceRegisters();
+    void operatorName_data();
+    void operatorName();
+    void operatorNameFromSerial_data();
+    void operatorNameFromSerial();
+    void untaggedDatagramChangesNothing();
+    void fullRegistry_data();
+    void fullRegistry();
+    void sameSerialTwice();
+    void rebindMatchesRecords();
+    void rebindToNewAddressDisconnects();
+    void registrationDuringRunKeepsRun();
+    void programToWorkButtons_data();
+    void programToWorkButtons();
+
+    // The 250 ms window tick.
+    void hintShownFor19Ticks();
+    void secondHintStartsAgain();
+    void programStarting();
+    void deviceInfoLine_data();
+    void deviceInfoLine();
+    void disconnectedEventEndsRun();
+    void workTableWidths_data();
+    void workTableWidths();
+    void deviceTableWidths_data();
+    void deviceTableWidths();
+    void deviceTableRebuild_data();
+    void deviceTableRebuild();
+    void notesDialogResultIsStored();
+    void resizeRestartsTimerAndPlacesInfoBar();
+
+private:
+    MainWindow *openWith(const QList<Machine> &records);
+    bool announce(const QHostAddress &from, const QString &serial);
+    Machines &registry() { return fixture->probe.registry(); }
+    // The slot of the record at row, checked against what its device object was given.
+    void verifySlotMatchesRecord(int row);
+
+    std::unique_ptr<WindowFixture> fixture;
+    QList<Announcer *> announcers;
+};
+
+void TestMainWindowTicks::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    fixture = std::make_unique<WindowFixture>(discoveryPort);
+    QVERIFY(fixture->isValid());
+    fixture->seedEmptyStores();
+}
+
+void TestMainWindowTicks::cleanup()
+{
+    qDeleteAll(announcers);
+    announcers.clear();
+    fixture.reset();
+}
+
+MainWindow *TestMainWindowTicks::openWith(const QList<Machine> &records)
+{
+    fixture->writeMachines(records);
+    return fixture->open();
+}
+
+bool TestMainWindowTicks::announce(const QHostAddress &from, const QString &serial)
+{
+    auto *announcer = new Announcer(from);
+    announcers.append(announcer);
+    announcer->setTarget(QHostAddress::LocalHost, discoveryPort);
+    announcer->setSerialText(serial);
+    return announcer->announce();
+}
+
+void TestMainWindowTicks::verifySlotMatchesRecord(int row)
+{
+    Machine &record = registry().items[row];
+    const int k = record.getIndexTable();
+    QVERIFY(k >= 0 && k < MainWindow::deviceSlotCount);
+    const Velto &device = fixture->probe.device(k);
+    QCOMPARE(DeviceSlotState::hostOf(device), record.getIPText());
+    QCOMPARE(DeviceSlotState::autoConnectOf(device), record.getAutoconnect());
+    QCOMPARE(DeviceSlotState::logOf(device), record.getLogs());
+    QCOMPARE(fixture->probe.sequencer(k).device, &fixture->probe.device(k));
+}
+
+void TestMainWindowTicks::firstDeviceRegisters()
+{
+    openWith({});
+    QVERIFY(announce(loopback(2), QStringLiteral("4000000001")));
+    QVERIFY(fixture->tickUntil([&] { return registry().count == 1; }));
+
+    const Machine &first = registry().items.at(0);
+    QCOMPARE(first.getSNText(), QStringLiteral("4000000001"));
+    QCOMPARE(first.getNiNameText(), QStringLiteral("4000000001"));
+    QCOMPARE(first.getIPText(), loopbackText(2));
+    QCOMPARE(first.getSelectedIPText(), loopbackText(2));
+    QVERIFY(first.getAutoconnect());
+    QCOMPARE(first.getIndexTable(), 0);
+    QVERIFY(first.testResponsive());
+    QVERIFY(fixture->probe.machinesTableDirty());
+    QCOMPARE(fixture->probe.settings().operatorRecord.getNameText(), QStringLiteral("4000000001"));
+    verifySlotMatchesRecord(0);
+
+    QVERIFY(announce(loopback(3), QStringLiteral("4000000002")));
+    QVERIFY(fixture->tickUntil([&] { return registry().count == 2; }));
+    QCOMPARE(registry().items.at(0).getSNText(), QStringLiteral("4000000002"));
+    QCOMPARE(registry().items.at(0).getIndexTable(), 1);
+    QCOMPARE(registry().items.at(1).getSNText(), QStringLiteral("4000000001"));
+    // The second device does not rename the operator.
+    QCOMPARE(fixture->probe.settings().operatorRecord.getNameText(), QStringLiteral("4000000001"));
+    verifySlotMatchesRecord(0);
+    verifySlotMatchesRecord(1);
+}
+
+void TestMainWindowTicks::operatorName_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("noname takes the serial") << ""
+                                             << "4000000001"
+                                             << "4000000001";
+    QTest::newRow("an own name stays") << "Anna"
+                                       << "4000000001"
+                                       << "Anna";
+    QTest::newRow("only noname exactly") << "NoName"
+                                         << "4000000001"
+                                         << "NoName";
+    QTest::newRow("control characters dropped") << ""
+                                                << "40\t00\x1b[2J01"
+                                                << "4000[2J01";
+    QTest::newRow("nothing printable keeps noname") << ""
+                                                    << "\x01\x02"
+                                                    << "noname";
+}
+
+void TestMainWindowTicks::operatorName()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, serial);
+    QFETCH(QString, expected);
+    fixture->writeSettings([&](Settings &settings) { settings.operatorRecord.setNameText(stored); });
+    openWith({});
+    QVERIFY(announce(loopback(4), serial));
+    QVERIFY(fixture->tickUntil([&] { return registry().count == 1; }));
+    QCOMPARE(fixture->probe.settings().operatorRecord.getNameText(), expected);
+}
+
+void TestMainWindowTicks::operatorNameFromSerial_data()
+{
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "4000000001"
+                           << "4000000001";
+    QTest::newRow("thirty kept") << QString(30, QLatin1Char('7')) << QString(30, QLatin1Char('7'));
+    QTest::newRow("longer cut to thirty")
+            << QString(45, QLatin1Char('8')) << QString(30, QLatin1Char('8'));
+    QTest::newRow("line breaks and escapes") << "A\nB\rC\x1b"
+                                             << "ABC";
+    QTest::newRow("blanks are printable") << "Box 1"
+                                          << "Box 1";
+    QTest::newRow("a character outside the basic plane counts once")
+            << QString::fromUtf8("\xF0\x9F\x93\xA1") + QString(40, QLatin1Char('9'))
+            << QString::fromUtf8("\xF0\x9F\x93\xA1") + QString(29, QLatin1Char('9'));
+}
+
+void TestMainWindowTicks::operatorNameFromSerial()
+{
+    QFETCH(QString, serial);
+    QFETCH(QString, expected);
+    QCOMPARE(::operatorNameFromSerial(serial), expected);
+}
+
+void TestMainWindowTicks::untaggedDatagramChangesNothing()
+{
+    openWith({});
+    QUdpSocket stranger;
+    QVERIFY(stranger.bind(loopback(5), 0));
+    QCOMPARE(stranger.writeDatagram("not an announcement", QHostAddress::LocalHost, discoveryPort),
+             qint64(19));
+    // A real announcement after it shows when the first one has been read.
+    QVERIFY(announce(loopback(6), QStringLiteral("4000000006")));
+    QVERIFY(fixture->tickUntil([&] { return registry().count > 0; }));
+    fixture->tick(5);
+    QCOMPARE(registry().count, 1);
+    QCOMPARE(registry().items.at(0).getSNText(), QStringLiteral("4000000006"));
+    QVERIFY(!fixture->probe.discovery().readSocketUDP());
+}
+
+void TestMainWindowTicks::fullRegistry_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("countAfter");
+    QTest::addColumn<int>("newIndex");
+    QTest::newRow("five: the last makes room") << 5 << 5 << 4;
+    QTest::newRow("six from the file: nothing dropped") << 6 << 7 << 5;
+}
+
+void TestMainWindowTicks::fullRegistry()
+{
+    QFETCH(int, records);
+    QFETCH(int, countAfter);
+    QFETCH(int, newIndex);
+    QList<Machine> list;
+    for (int i = 0; i < records; ++i)
+        list.append(WindowFixture::deviceRecord(QStringLiteral("40000000%1").arg(10 + i),
+                                                QStringLiteral("Box %1").arg(i),
+                                                loopbackText(10 + i)));
+    openWith(list);
+    for (int row = 0; row < qMin(records, MainWindow::deviceSlotCount); ++row)
+        verifySlotMatchesRecord(row);
+
+    QVERIFY(announce(loopback(30), QStringLiteral("4000000030")));
+    QVERIFY(fixture->tickUntil(
+            [&] { return registry().items.at(0).getSNText() == QStringLiteral("4000000030"); }));
+    QCOMPARE(registry().count, countAfter);
+    QCOMPARE(registry().items.at(0).getIndexTable(), newIndex);
+    if (records == 5) {
+        // The dropped record's slot serves the new device; the others keep theirs.
+        QCOMPARE(registry().items.at(4).getSNText(), QStringLiteral("4000000013"));
+        for (int row = 0; row < 5; ++row)
+            verifySlotMatchesRecord(row);
+    } else {
+        // The record pushed to the sixth place is no longer served, and its slot lets go of
+        // the record's log.
+        QCOMPARE(registry().items.at(5).getIndexTable(), 4);
+        QCOMPARE(DeviceSlotState::logOf(fixture->probe.device(4)), nullptr);
+        for (int row = 1; row < 5; ++row)
+            verifySlotMatchesRecord(row);
+    }
+}
+
+void TestMainWindowTicks::sameSerialTwice()
+{
+    const QString longAgo = QStringLiteral("01.01.2020 10:00:00");
+    Machine front = WindowFixture::deviceRecord("4000000020", "Front", loopbackText(20));
+    Machine back = WindowFixture::deviceRecord("4000000020", "Back", loopbackText(21));
+    front.setLastConnectedText(longAgo);
+    back.setLastConnectedText(longAgo);
+    openWith({front, back});
+    QVERIFY(announce(loopback(21), QStringLiteral("4000000020")));
+    // The later record in list order is the one renewed.
+    QVERIFY(fixture->tickUntil([&] { return registry().items.at(1).testResponsive(); }));
+    QCOMPARE(registry().count, 2);
+    QCOMPARE(registry().items.at(0).getLastConnectedText(), longAgo);
+    QVERIFY(!registry().items.at(0).testResponsive());
+}
+
+void TestMainWindowTicks::rebindMatchesRecords()
+{
+    openWith({WindowFixture::deviceRecord("4000000031", "A", loopbackText(31), true),
+              WindowFixture::deviceRecord("4000000032", "B", loopbackText(32), false),
+              WindowFixture::deviceRecord("4000000033", "C", loopbackText(33), true)});
+    for (int row = 0; row < 3; ++row)
+        verifySlotMatchesRecord(row);
+
+    QVERIFY(announce(loopback(34), QStringLiteral("4000000034")));
+    QVERIFY(fixture->tickUntil([&] { return registry().count == 4; }));
+    QCOMPARE(registry().items.at(0).getIndexTable(), 3);
+    for (int row = 0; row < 4; ++row)
+        verifySlotMatchesRecord(row);
+}
+
+void TestMainWindowTicks::rebindToNewAddressDisconnects()
+{
+    VeltoSimulator device;
+    device.setWarmUpMilliseconds(0);
+    device.setSerialNumber(4000000040u);
+    QVERIFY(device.listen(loopback(40)));
+    openWith({});
+    QVERIFY(announce(loopback(40), QStringLiteral("4000000040")));
+    // Auto-connect: the ping cycle finds it reachable, then it connects and polls.
+    QVERIFY(fixture->tickUntil([&] { return fixture->probe.device(0).connected; }, 30000));
+    QVERIFY(device.hasClient());
+    QVERIFY(fixture->tickUntil([&] {
+        return fixture->child<QLabel>("label_work_remainingTime")->text()
+                == fixture->probe.device(0).getTimeToEndText();
+    }));
+
+    // The device now announces itself from another address: the record follows at once, the
+    // slot at the next binding.
+    QVERIFY(announce(loopback(41), QStringLiteral("4000000040")));
+    QVERIFY(fixture->tickUntil(
+            [&] { return registry().items.at(0).getIPText() == loopbackText(41); }));
+    QVERIFY(device.hasClient());
+
+    QVERIFY(announce(loopback(42), QStringLiteral("4000000042")));
+    QVERIFY(fixture->tickUntil([&] { return registry().count == 2; }));
+    QCOMPARE(DeviceSlotState::hostOf(fixture->probe.device(0)), loopbackText(41));
+    QVERIFY(!fixture->probe.device(0).connected);
+    QCOMPARE(SequencerState::of(fixture->probe.sequencer(0)), int(S_IDLE));
+    // The old link is closed: the new record does not drive the old device.
+    QVERIFY(fixture->tickUntil([&] { return !device.hasClient(); }));
+    verifySlotMatchesRecord(1);
+}
+
+void TestMainWindowTicks::registrationDuringRunKeepsRun()
+{
+    VeltoSimulator device;
+    device.setWarmUpMilliseconds(0);
+    device.setSerialNumber(4000000050u);
+    QVERIFY(device.listen(loopback(50)));
+    openWith({});
+    QVERIFY(announce(loopback(50), QStringLiteral("4000000050")));
+    Velto &velto = fixture->probe.device(0);
+    QVERIFY(fixture->tickUntil([&] { return velto.connected; }, 30000));
+
+    DrivenClock clock;
+    Sequencer &sequencer = fixture->probe.sequencer(0);
+    sequencer.setClock(&clock);
+    sequencer.reinitItems(1);
+    sequencer.items[0].setNameText(QStringLiteral("Calm.v.1"));
+    sequencer.items[0].setVariableText(QStringLiteral("5000"));
+    sequencer.items[0].setWorkTimeInt(1);
+    sequencer.setWorkTimeInt(60);
+    sequencer.startTransmit();
+    QVERIFY(fixture->tickUntil([&] { return SequencerState::of(sequencer) == S_SEND_LF; }, 30000));
+    QCOMPARE(device.mode(), VeltoSimulator::Mode::OnAir);
+    clock.advanceSeconds(30);
+    fixture->tick();
+    QCOMPARE(sequencer.getProgress(0), 50);
+
+    // A second device registers: the slots are bound again while the first one runs.
+    QVERIFY(announce(loopback(51), QStringLiteral("4000000051")));
+    QVERIFY(fixture->tickUntil([&] { return registry().count == 2; }));
+    QVERIFY(sequencer.transmitting);
+    QCOMPARE(SequencerState::of(sequencer), int(S_SEND_LF));
+    QVERIFY(velto.connected);
+    QVERIFY(device.hasClient());
+    verifySlotMatchesRecord(1);
+
+    // The run goes on to its end: the item completes and the stop command reaches the device.
+    clock.advanceSeconds(31);
+    QVERIFY(fixture->tickUntil([&] { return SequencerState::of(sequencer) == S_IDLE; }));
+    QCOMPARE(sequencer.items.at(0).progress, 100);
+    QVERIFY(fixture->tickUntil([&] { return !device.received(0x38, 3).isEmpty(); }));
+    QVERIFY(logLines(*registry().items[1].getLogs()).contains(QStringLiteral("Stop transmit")));
+    QVERIFY(device.hasClient());
+}
+
+void TestMainWindowTicks::programToWorkButtons_data()
+{
+    QTest::addColumn<bool>("transmitting");
+    QTest::addColumn<bool>("general");
+    QTest::addColumn<QString>("clientName");
+    QTest::addColumn<bool>("editorEnabled");
+    QTest::addColumn<bool>("listEnabled");
+    QTest::newRow("transmitting") << true << true << "Anna" << false << false;
+    QTest::newRow("General list") << false << true << "" << true << true;
+    QTest::newRow("Client list with a client") << false << false << "Anna" << true << true;
+    QTest::newRow("Client list without a client") << false << false << "" << true << false;
+}
+
+void TestMainWindowTicks::programToWorkButtons()
+{
+    QFETCH(bool, transmitting);
+    QFETCH(bool, general);
+    QFETCH(QString, clientName);
+    QFETCH(bool, editorEnabled);
+    QFETCH(bool, listEnabled);
+    openWith({WindowFixture::deviceRecord("4000000060", "A", loopbackText(60))});
+    Ui::MainWindow *ui = fixture->probe.ui();
+    (general ? ui->radioButton_programGenuine : ui->radioButton_programClient)->setChecked(true);
+    ui->lineEdit_client_name->setText(clientName);
+    ui->pushButton_program_programToWork->setEnabled(!editorEnabled);
+    ui->pushButton_programSelection_toWork->setEnabled(!listEnabled);
+    fixture->probe.sequencer(0).transmitting = transmitting;
+    fixture->tick();
+    QCOMPARE(ui->pushButton_program_programToWork->isEnabled(), editorEnabled);
+    QCOMPARE(ui->pushButton_programSelection_toWork->isEnabled(), listEnabled);
+}
+
+void TestMainWindowTicks::hintShownFor19Ticks()
+{
+    openWith({});
+    fixture->probe.showHint(QStringLiteral(" Added to program"));
+    QWidget *hint = fixture->probe.hintWidget();
+    QCOMPARE(fixture->probe.hintLabel()->text(), QStringLiteral(" Added to program"));
+    QVERIFY(!hint->isHidden());
+    fixture->windowTick(18);
+    QVERIFY(!hint->isHidden());
+    fixture->windowTick();
+    QVERIFY(hint->isHidden());
+    fixture->windowTick();
+    QCOMPARE(fixture->probe.hintCountdown(), 0);
+}
+
+void TestMainWindowTicks::secondHintStartsAgain()
+{
+    openWith({});
+    fixture->probe.showHint(QStringLiteral("first"));
+    fixture->windowTick(10);
+    fixture->probe.showHint(QStringLiteral("second"));
+    QCOMPARE(fixture->probe.hintLabel()->text(), QStringLiteral("second"));
+    fixture->windowTick(18);
+    QVERIFY(!fixture->probe.hintWidget()->isHidden());
+    fixture->windowTick();
+    QVERIFY(fixture->probe.hintWidget()->isHidden());
+}
+
+void TestMainWindowTicks::programStarting()
+{
+    openWith({});
+    QLabel *label = fixture->probe.systemInfoLabel();
+    QCOMPARE(label->text(), QStringLiteral("Program starting   "));
+    QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    fixture->windowTick(9);
+    QCOMPARE(label->text(), QStringLiteral("Program starting   "));
+    fixture->windowTick();
+    QCOMPARE(label->text(), QStringLiteral("   "));
+}
+
+using EventSetter = void (Velto::*)();
+Q_DECLARE_METATYPE(EventSetter)
+
+struct RaisedEvent
+{
+    int slot;
+    EventSetter raise;
+};
+Q_DECLARE_METATYPE(QList<RaisedEvent>)
+
+void TestMainWindowTicks::deviceInfoLine_data()
+{
+    QTest::addColumn<QList<RaisedEvent>>("events");
+    QTest::addColumn<QString>("line");
+    const QString before = QStringLiteral("Velto info");
+    QTest::newRow("no events: the label keeps its text") << QList<RaisedEvent>{} << before;
+    QTest::newRow("try to connect") << QList<RaisedEvent>{{0, &Velto::setFlagSatusTryConnect}}
+                                    << "Velto Alpha Try To Connect ";
+    QTest::newRow("connecting then connected: the later one")
+            << QList<RaisedEvent>{{0, &Velto::setFlagSatusConnected},
+                                  {0, &Velto::setFlagSatusConnecting}}
+            << "Velto Alpha Connected ";
+    QTest::newRow("ready") << QList<RaisedEvent>{{1, &Velto::setFlagSatusReady}}
+                           << "Velto Beta Ready ";
+    QTest::newRow("warming") << QList<RaisedEvent>{{2, &Velto::setFlagSatusWarming}}
+                             << "Velto Gamma WARMING ";
+    QTest::newRow("on air wins over ready")
+            << QList<RaisedEvent>{{1, &Velto::setFlagSatusOnAir}, {1, &Velto::setFlagSatusReady}}
+            << "Velto Beta TRANSMITTING ";
+    QTest::newRow("two devices in registry order")
+            << QList<RaisedEvent>{{2, &Velto::setFlagSatusReady}, {0, &Velto::setFlagSatusWarming}}
+            << "Velto Alpha WARMING Velto Gamma Ready ";
+    QTest::newRow("tuning has no text")
+            << QList<RaisedEvent>{{0, &Velto::setFlagSatusTuning}} << before;
+}
+
+void TestMainWindowTicks::deviceInfoLine()
+{
+    QFETCH(QList<RaisedEvent>, events);
+    QFETCH(QString, line);
+    openWith({WindowFixture::deviceRecord("4000000070", "Alpha", loopbackText(70)),
+              WindowFixture::deviceRecord("4000000071", "Beta", loopbackText(71)),
+              WindowFixture::deviceRecord("4000000072", "Gamma", loopbackText(72))});
+    for (const RaisedEvent &event : events)
+        (fixture->probe.device(event.slot).*event.raise)();
+    fixture->windowTick();
+    QCOMPARE(fixture->probe.veltoInfoLabel()->text(), line);
+    // Every event was taken: the next tick leaves the line as it is.
+    fixture->windowTick();
+    QCOMPARE(fixture->probe.veltoInfoLabel()->text(), line);
+}
+
+void TestMainWindowTicks::disconnectedEventEndsRun()
+{
+    openWith({WindowFixture::deviceRecord("4000000080", "Alpha", loopbackText(80)),
+              WindowFixture::deviceRecord("4000000081", "Beta", loopbackText(81))});
+    Sequencer &sequencer = fixture->probe.sequencer(1);
+    sequencer.reinitItems(1);
+    sequencer.items[0].setVariableText(QStringLiteral("5000"));
+    sequencer.items[0].setWorkTimeInt(1);
+    sequencer.startTransmit();
+    QVERIFY(sequencer.transmitting);
+    QLabel *remaining = fixture->child<QLabel>("label_work_remainingTime");
+    remaining->setText(QStringLiteral("01:00"));
+
+    // Beta is not the selected device, and a later event of the same tick gives the text.
+    DeviceSlotState::raiseLinkDisconnected(fixture->probe.device(1));
+    fixture->probe.device(1).setFlagSatusReady();
+    fixture->windowTick();
+    QCOMPARE(fixture->probe.veltoInfoLabel()->text(), QStringLiteral("Velto Beta Ready "));
+    QCOMPARE(remaining->text(), QStringLiteral("--"));
+    QVERIFY(!sequencer.transmitting);
+    QCOMPARE(SequencerState::of(sequencer), int(S_IDLE));
+}
+
+void TestMainWindowTicks::workTableWidths_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::newRow("narrow") << 600 << QList<int>{90, 300, 300, 90, 80, 80, 80};
+    QTest::newRow("1039") << 1039 << QList<int>{90, 300, 300, 90, 80, 80, 80};
+    QTest::newRow("1040") << 1040 << QList<int>{90, 300, 300, 90, 80, 80, 80};
+    QTest::newRow("1241, odd") << 1241 << QList<int>{90, 400, 401, 90, 80, 80, 80};
+    QTest::newRow("1600") << 1600 << QList<int>{90, 580, 580, 90, 80, 80, 80};
+}
+
+void TestMainWindowTicks::workTableWidths()
+{
+    QFETCH(int, width);
+    QFETCH(QList<int>, widths);
+    QCOMPARE(workTableColumnWidths(width), widths);
+    if (width > 1039) {
+        int sum = 0;
+        for (int column : widths)
+            sum += column;
+        QCOMPARE(sum, width - 20);
+    }
+
+    // Through the tick, on the Work tab.
+    openWith({});
+    fixture->switchTab(6);
+    QTableWidget *table = fixture->child<QTableWidget>("tableWidget_work");
+    table->resize(width, 300);
+    fixture->windowTick();
+    QCOMPARE(columnWidths(table), widths);
+    // An empty registry offers neither Start nor Stop.
+    QVERIFY(!fixture->child<QPushButton>("pushButton_work_start")->isEnabled());
+    QVERIFY(!fixture->child<QPushButton>("pushButton_work_stop")->isEnabled());
+}
+
+void TestMainWindowTicks::deviceTableWidths_data()
+{
+    QTest::addColumn<int>("groupWidth");
+    QTest::addColumn<QList<int>>("deviceWidths");
+    QTest::addColumn<QList<int>>("logWidths");
+    QTest::newRow("narrow: name at least 100")
+            << 700 << QList<int>{100, 60, 90, 140, 150, 60, 170} << QList<int>{210, 425};
+    QTest::newRow("835") << 835 << QList<int>{100, 60, 90, 140, 150, 60, 170}
+                         << QList<int>{210, 560};
+    QTest::newRow("1100") << 1100 << QList<int>{365, 60, 90, 140, 150, 60, 170}
+                          << QList<int>{210, 825};
+    QTest::newRow("log column below zero is left")
+            << 200 << QList<int>{100, 60, 90, 140, 150, 60, 170} << QList<int>{210, -75};
+}
+
+void TestMainWindowTicks::deviceTableWidths()
+{
+    QFETCH(int, groupWidth);
+    QFETCH(QList<int>, deviceWidths);
+    QFETCH(QList<int>, logWidths);
+    QCOMPARE(machinesTableColumnWidths(groupWidth), deviceWidths);
+    QCOMPARE(logTableColumnWidths(groupWidth), logWidths);
+
+    openWith({});
+    fixture->switchTab(7);
+    QTableWidget *logs = fixture->child<QTableWidget>("tableWidget_veltoLogs");
+    const int logBefore = logs->columnWidth(1);
+    fixture->child<QGroupBox>("groupBox_40")->resize(groupWidth, 300);
+    fixture->windowTick();
+    QCOMPARE(columnWidths(fixture->child<QTableWidget>("tableWidget_machinesSelection")),
+             deviceWidths);
+    QCOMPARE(logs->columnWidth(0), 210);
+    QCOMPARE(logs->columnWidth(1), logWidths.at(1) < 0 ? logBefore : logWidths.at(1));
+    // Without records the device fields are off.
+    QVERIFY(!fixture->child<QPushButton>("pushButton_veltoAuto")->isEnabled());
+    QVERIFY(!fixture->child<QPushButton>("pushButton_machine_connect")->isEnabled());
+}
+
+void TestMainWindowTicks::deviceTableRebuild_data()
+{
+    QTest::addColumn<bool>("dirty");
+    QTest::addColumn<int>("markAgoMilliseconds");
+    QTest::addColumn<bool>("rebuilt");
+    QTest::addColumn<bool>("markMoved");
+    QTest::newRow("dirty") << true << -5000 << true << false;
+    QTest::newRow("clean, mark ahead") << false << -5000 << false << false;
+    QTest::newRow("clean, under a second past the mark") << false << 500 << false << false;
+    QTest::newRow("clean, a whole second past the mark") << false << 1500 << true << true;
+}
+
+void TestMainWindowTicks::deviceTableRebuild()
+{
+    QFETCH(bool, dirty);
+    QFETCH(int, markAgoMilliseconds);
+    QFETCH(bool, rebuilt);
+    QFETCH(bool, markMoved);
+    openWith({WindowFixture::deviceRecord("4000000090", "Alpha", loopbackText(90))});
+    fixture->switchTab(7);
+    const QDateTime mark = QDateTime::currentDateTime().addMSecs(-markAgoMilliseconds);
+    fixture->probe.machinesRefreshTime() = mark;
+    fixture->probe.machinesTableDirty() = dirty;
+    fixture->windowTick();
+    // A rebuild clears the dirty flag; only a forced one moves the mark 10 s ahead.
+    QCOMPARE(fixture->probe.machinesTableDirty(), dirty && !rebuilt);
+    if (markMoved) {
+        const qint64 ahead = QDateTime::currentDateTime().msecsTo(
+                fixture->probe.machinesRefreshTime());
+        QVERIFY2(ahead > 9000 && ahead <= 10000, qPrintable(QString::number(ahead)));
+    } else {
+        QCOMPARE(fixture->probe.machinesRefreshTime(), mark);
+    }
+}
+
+void TestMainWindowTicks::notesDialogResultIsStored()
+{
+    const Client anna = WindowFixture::client(QStringLiteral("Anna"));
+    fixture->writeClients({anna});
+    fixture->writeHistory(anna, {QStringLiteral("first"), QStringLiteral("second")});
+    openWith({});
+    Notes &notes = fixture->probe.clients().history.notes;
+    QCOMPARE(notes.count, 2);
+    notes.selectItem(1);
+
+    DialogNotes *dialog = fixture->probe.notesDialog();
+    dialog->setParam(QStringLiteral("second, edited"), QString(), 0);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_notes_colorY"))->click();
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    fixture->windowTick();
+
+    History stored;
+    stored.setFilename(fixture->dataPath() + anna.getFileNameText());
+    QVERIFY(stored.readBase());
+    QCOMPARE(stored.notes.count, 2);
+    stored.notes.selectItem(1);
+    QCOMPARE(stored.notes.getNoteText(), QStringLiteral("second, edited"));
+    QCOMPARE(stored.notes.getColorInt(), int(NoteColor::Yellow));
+    stored.notes.selectItem(0);
+    QCOMPARE(stored.notes.getNoteText(), QStringLiteral("first"));
+
+    // Taken once: a second tick writes nothing.
+    const QString file = fixture->dataPath() + anna.getFileNameText() + QStringLiteral(".dat");
+    const QByteArray written = readFileBytes(file);
+    QVERIFY(QFile::remove(file));
+    fixture->windowTick();
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(writeFileBytes(file, written));
+}
+
+void TestMainWindowTicks::resizeRestartsTimerAndPlacesInfoBar()
+{
+    MainWindow *window = openWith({});
+    fixture->probe.resizeTimer()->stop();
+    window->resize(900, 640);
+    QResizeEvent event(window->size(), QSize(1097, 753));
+    QCoreApplication::sendEvent(window, &event);
+    QTimer *timer = fixture->probe.resizeTimer();
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 250);
+    QWidget *info = fixture->probe.infoWidget();
+    QCOMPARE(info->width(), 900);
+    QCOMPARE(info->y(), 640 - info->height());
+    QCOMPARE(info->x(), 0);
+    // The tick stops the timer while it runs and starts it again at its end.
+    timer->stop();
+    fixture->windowTick();
+    QVERIFY(timer->isActive());
+}
+
+QTEST_MAIN(TestMainWindowTicks)
+#include "tst_mainwindow_ticks.moc"

@@ -1,0 +1,285 @@
+#pragma once
+
+// The main window's test fixture.
+//
+//   WindowFixture fixture(21140);          // a discovery port of this test binary's own
+//   fixture.seedEmptyStores();             // every store file exists, so reading warns of none
+//   fixture.writeMachines({WindowFixture::deviceRecord("4000000001", "Box", "127.0.14.2")});
+//   MainWindow *window = fixture.open();   // constructed; both timers detached; fake ping
+//   fixture.tick();                        // one 25 ms device tick, after pending events
+//   fixture.windowTick();                  // one 250 ms window tick
+//   fixture.child<QLabel>("label_work_remainingTime");
+//   fixture.probe.registry().count;        // the window's own stores, slots and state
+//   fixture.close();                       // destroyed: the close-time saving runs
+//
+// Everything lives in a temporary HOME and XDG folders (TemporaryHome). The timers keep
+// running but no longer reach the window, so ticks happen only when a test asks for them. Every
+// device slot pings through FakePing, which finds 127.* reachable. MainWindowProbe is the one
+// friend of MainWindow: it hands tests the members they read or drive.
+
+#include "../device/fakeping.h"
+#include "mainwindow.h"
+#include "storefile.h"
+#include "testsupport.h"
+#include "ui_mainwindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class DialogNotes;
+class DialogUser;
+
+class MainWindowProbe
+{
+public:
+    // Before a window is made: the port its discovery listener binds.
+    static void setDiscoveryPort(quint16 port) { MainWindow::discoveryPort = port; }
+
+    explicit MainWindowProbe(MainWindow *window = nullptr) : w(window) { }
+    MainWindow *window() const { return w; }
+
+    // The timers stay, but their timeouts no longer reach the window.
+    void detachTimers()
+    {
+        QObject::disconnect(w->linkTimer, nullptr, w, nullptr);
+        QObject::disconnect(w->resizeTimer, nullptr, w, nullptr);
+    }
+    void deviceTick() { w->veltoLinkTimeout(); }
+    void windowTick() { w->resizeTimeout(); }
+    QTimer *resizeTimer() const { return w->resizeTimer; }
+    QTimer *linkTimer() const { return w->linkTimer; }
+
+    Ui::MainWindow *ui() const { return w->ui; }
+    Settings &settings() { return w->appSettings; }
+    Presets &generalPresets() { return w->generalPresets; }
+    Presets &genuinePresets() { return w->genuinePresets; }
+    Clients &clients() { return w->clientStore; }
+    Programs &generalPrograms() { return w->generalPrograms; }
+    Machines &registry() { return w->registry; }
+    BroadcastUDP &discovery() { return w->discovery; }
+    Velto &device(int k) { return w->deviceSlots[k]; }
+    Sequencer &sequencer(int k) { return w->sequencers[k]; }
+    DialogNotes *notesDialog() const { return w->notesDialog; }
+    DialogUser *operatorDialog() const { return w->operatorDialog; }
+
+    int currentTab() const { return w->currentTab; }
+    QString clientName() const { return w->clientName; }
+    bool clientLoaded() const { return w->clientLoaded; }
+    bool &machinesTableDirty() { return w->machinesTableDirty; }
+    int &machineRowCursor() { return w->machineRowCursor; }
+    QDateTime &machinesRefreshTime() { return w->machinesRefreshTime; }
+    int hintCountdown() const { return w->hintCountdown; }
+    QWidget *infoWidget() const { return w->infoWidget; }
+    QLabel *veltoInfoLabel() const { return w->veltoInfoLabel; }
+    QLabel *systemInfoLabel() const { return w->systemInfoLabel; }
+    QWidget *hintWidget() const { return w->hintWidget; }
+    QLabel *hintLabel() const { return w->hintLabel; }
+
+    void showHint(const QString &text) { w->hintWidgetShow(text); }
+    void bindSlots() { w->loadVeltoLinkFromMachines(); }
+    int selectedSlot() const { return w->selectedSlot(); }
+    Preset *findPreset(Preset &fallback, const QString &name, int version, int &kind)
+    {
+        return w->findPreset(fallback, name, version, kind);
+    }
+
+private:
+    MainWindow *w;
+};
+
+// What the window gave a device object, read from its protected state.
+class DeviceSlotState : public Velto
+{
+public:
+    static QString hostOf(const Velto &device) { return device.*(&DeviceSlotState::host); }
+    static bool autoConnectOf(const Velto &device)
+    {
+        return device.*(&DeviceSlotState::autoConnect);
+    }
+    static Logs *logOf(const Velto &device) { return device.*(&DeviceSlotState::deviceLog); }
+    // The link's report that the TCP connection went down.
+    static void raiseLinkDisconnected(Velto &device)
+    {
+        device.*(&DeviceSlotState::eventLinkDisconnected) = true;
+    }
+};
+
+class WindowFixture
+{
+public:
+    explicit WindowFixture(quint16 discoveryPort)
+        : ping({{"127.*", "64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.05 ms", "", 0}})
+    {
+        MainWindowProbe::setDiscoveryPort(discoveryPort);
+    }
+    ~WindowFixture() { close(); }
+
+    bool isValid() const { return home.isValid() && ping.isValid(); }
+    QString dataPath() const { return home.dataPath(); }
+    QString dataFile(const QString &name) const { return dataPath() + name; }
+    QStringList dataFiles() const
+    {
+        return QDir(dataPath()).entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
+    }
+    void removeDataFiles() const
+    {
+        for (const QString &name : dataFiles())
+            QFile::remove(dataFile(name));
+    }
+
+    // Seeding, before open(): each file is written by its own store class.
+    void seedEmptyStores()
+    {
+        writeSettings([](Settings &) {});
+        writePresets(QStringLiteral("presets.dat"), {});
+        writePresets(QStringLiteral("genpresets.dat"), {});
+        writePrograms({});
+        writeClients({});
+        writeMachines({});
+    }
+    void writeSettings(const std::function<void(Settings &)> &edit)
+    {
+        Settings settings;
+        settings.init(QStringLiteral("settings.dat"));
+        if (QFile::exists(dataFile(QStringLiteral("settings.dat"))))
+            settings.readSettings();
+        edit(settings);
+        settings.saveSettings();
+    }
+    void writePresets(const QString &fileName, const QList<Preset> &presets)
+    {
+        Presets store;
+        store.initBase(dataFile(fileName));
+        saveStore(store, presets);
+    }
+    void writePrograms(const QList<ProgramInfo> &programs)
+    {
+        Programs store;
+        store.initBase(dataPath());
+        saveStore(store, programs);
+    }
+    void writeClients(const QList<Client> &clients)
+    {
+        Clients store;
+        store.initBase(dataPath());
+        saveStore(store, clients);
+    }
+    // The client's history file with one Notes record per text.
+    void writeHistory(const Client &client, const QStringList &noteTexts = {})
+    {
+        History history;
+        history.setFilename(dataPath() + client.getFileNameText());
+        for (const QString &text : noteTexts) {
+            history.notes.cursor = history.notes.count;
+            history.createRecord(RecordType::Notes);
+            history.notes.setNoteText(text);
+        }
+        history.saveBase();
+    }
+    void writeMachines(const QList<Machine> &records)
+    {
+        Machines store;
+        store.initBase(dataPath());
+        saveStore(store, records);
+    }
+
+    static Machine deviceRecord(const QString &serial, const QString &nickname,
+                                const QString &address, bool autoconnect = false)
+    {
+        Machine record;
+        record.create();
+        record.setSNText(serial);
+        record.setNiNameText(nickname);
+        record.setIPText(address);
+        record.setSelectedIPText(address);
+        record.setAutoconnect(autoconnect);
+        return record;
+    }
+    static Client client(const QString &name)
+    {
+        Client record;
+        record.create();
+        record.setNameText(name);
+        return record;
+    }
+    static Preset preset(const QString &name, int version,
+                         const QString &lf = QStringLiteral("5000"))
+    {
+        Preset record;
+        record.create();
+        record.setNameText(name);
+        record.setVersionInt(version);
+        record.setVariableText(lf);
+        return record;
+    }
+
+    MainWindow *open()
+    {
+        close();
+        window = std::make_unique<MainWindow>();
+        probe = MainWindowProbe(window.get());
+        probe.detachTimers();
+        for (int k = 0; k < MainWindow::deviceSlotCount; ++k)
+            probe.device(k).setPingProgram(ping.program());
+        return window.get();
+    }
+    void close()
+    {
+        window.reset();
+        probe = MainWindowProbe();
+    }
+
+    // One device tick after the socket and process notifications that are due.
+    void tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i) {
+            QCoreApplication::processEvents();
+            probe.deviceTick();
+        }
+    }
+    void windowTick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            probe.windowTick();
+    }
+    // Device ticks, a millisecond apart, until condition holds; false after timeout.
+    bool tickUntil(const std::function<bool()> &condition, int timeoutMilliseconds = 15000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMilliseconds) {
+            tick();
+            if (condition())
+                return true;
+            QTest::qWait(1);
+        }
+        return false;
+    }
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return window->findChild<T *>(QLatin1String(name));
+    }
+    void switchTab(int index) { probe.ui()->MainPage->setCurrentIndex(index); }
+
+    TemporaryHome home;
+    FakePing ping;
+    std::unique_ptr<MainWindow> window;
+    MainWindowProbe probe;
+
+private:
+    template<typename Store, typename Record>
+    static void saveStore(Store &store, const QList<Record> &records)
+    {
+        store.items = records;
+        store.count = int(records.size());
+        store.saveBase();
+    }
+};

@@ -1,0 +1,481 @@
+// The 25 ms device tick with the slot binding and the selected device, and the 250 ms window
+// tick with the info bar, the hint pop-up and the sizing of the visible table.
+
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "dialognotes.h"
+#include "mainwindow_p.h"
+
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+
+#include <iterator>
+
+namespace {
+
+constexpr int windowTickMilliseconds = 250;
+constexpr int hintTicks = 20;
+constexpr int startingMessageTicks = 10;
+constexpr int maxOperatorNameLength = 30;
+
+bool isSlot(int k)
+{
+    return k >= 0 && k < MainWindow::deviceSlotCount;
+}
+
+// The device events in the order they are asked for; a later event's text replaces an
+// earlier one's.
+struct DeviceEvent
+{
+    bool (Velto::*test)();
+    const char *text;
+};
+const DeviceEvent deviceEvents[] = {
+        {&Velto::testFlagSatusTryConnect, "Try To Connect"},
+        {&Velto::testFlagSatusConnecting, "Connecting"},
+        {&Velto::testFlagSatusConnected, "Connected"},
+        {&Velto::testFlagStatusDisconnected, "Disconnected"},
+        {&Velto::testFlagSatusReady, "Ready"},
+        {&Velto::testFlagSatusWarming, "WARMING"},
+        {&Velto::testFlagSatusOnAir, "TRANSMITTING"},
+};
+static_assert(std::size(deviceEvents) == 7);
+constexpr int disconnectedEvent = 3;
+
+} // namespace
+
+QList<int> workTableColumnWidths(int tableWidth)
+{
+    const bool wide = tableWidth > 1039;
+    const int name = wide ? (tableWidth - 440) / 2 : 300;
+    const int notes = wide ? tableWidth - 440 - name : 300;
+    return {90, name, notes, 90, 80, 80, 80};
+}
+
+QList<int> machinesTableColumnWidths(int groupWidth)
+{
+    return {qMax(groupWidth - 735, 100), 60, 90, 140, 150, 60, 170};
+}
+
+QList<int> logTableColumnWidths(int groupWidth)
+{
+    return {210, groupWidth - 275};
+}
+
+void setColumnWidths(QTableWidget *table, const QList<int> &widths)
+{
+    for (int column = 0; column < widths.size(); ++column) {
+        if (widths.at(column) >= 0)
+            table->setColumnWidth(column, widths.at(column));
+    }
+}
+
+QString operatorNameFromSerial(const QString &serial)
+{
+    // The serial comes from a datagram anyone on the network may send.
+    QString name;
+    int characters = 0;
+    for (const char32_t character : serial.toUcs4()) {
+        if (characters == maxOperatorNameLength)
+            break;
+        if (!QChar::isPrint(character))
+            continue;
+        name += QString::fromUcs4(&character, 1);
+        ++characters;
+    }
+    return name;
+}
+
+// ---------------------------------------------------------------------------------------
+// The 25 ms device tick
+
+void MainWindow::veltoLinkTimeout()
+{
+    readAnnouncements();
+    tickDeviceSlots();
+    refreshSelectedDevice();
+}
+
+void MainWindow::readAnnouncements()
+{
+    while (discovery.readSocketUDP()) {
+        // Datagrams without the announcement's tag are read and dropped.
+        if (discovery.isAnnouncement())
+            mergeAnnouncement(discovery.getReceivedMachine());
+    }
+}
+
+void MainWindow::mergeAnnouncement(const Machine &received)
+{
+    const QString serial = received.getSNText();
+    const int recordsBefore = registry.count;
+    // Exact, case-sensitive serial and version 0; the last match becomes current.
+    const int matches = registry.findItem(serial, 0);
+    if (matches > 0) {
+        if (registry.getStatusChanged())
+            registry.setMachine(false, received);
+    } else {
+        registry.create(deviceSlotCount);
+        registry.setMachine(true, received);
+        registry.setAutoconnect(true);
+        loadVeltoLinkFromMachines();
+        if (registry.getStatusChanged())
+            registry.setMachine(false, received);
+        if (recordsBefore == 0
+            && appSettings.operatorRecord.getNameText() == QLatin1String("noname")) {
+            const QString name = operatorNameFromSerial(registry.getSNText());
+            if (!name.isEmpty())
+                appSettings.operatorRecord.setNameText(name);
+        }
+    }
+    registry.setLastConnected();
+    machinesTableDirty = true;
+}
+
+void MainWindow::tickDeviceSlots()
+{
+    const int bound = qMin(registry.count, deviceSlotCount);
+    for (int row = 0; row < bound; ++row) {
+        registry.cursor = row;
+        const int k = registry.getIndexTable();
+        if (!isSlot(k))
+            continue;
+        Velto &device = deviceSlots[k];
+        if (device.testFlagReadyPacket())
+            device.readSocketTCP();
+        device.pollMState100ms();
+        sequencers[k].poolState100ms();
+    }
+}
+
+void MainWindow::refreshSelectedDevice()
+{
+    const int row = selectedMachineRow();
+    if (row < 0)
+        return;
+    registry.selectItem(row);
+    const int k = registry.getIndexTable();
+    if (!isSlot(k))
+        return;
+    Velto &device = deviceSlots[k];
+    if (device.testStatusUpdated()) {
+        ui->label_work_remainingTime->setText(device.getTimeToEndText());
+        machinesTableDirty = true;
+    }
+    // The device's own decimal serial replaces the announced one.
+    if (device.testConfigUpdated())
+        registry.setSNText(device.getSernumText());
+    device.testLivetimeUpdated();
+    registry.getWork(row);
+    updateProgramToWorkButtons(sequencers[k].transmitting);
+}
+
+void MainWindow::updateProgramToWorkButtons(bool transmitting)
+{
+    if (transmitting) {
+        ui->pushButton_program_programToWork->setEnabled(false);
+        ui->pushButton_programSelection_toWork->setEnabled(false);
+        return;
+    }
+    ui->pushButton_program_programToWork->setEnabled(true);
+    const bool general = ui->radioButton_programGenuine->isChecked();
+    const bool namedClient = ui->radioButton_programClient->isChecked()
+            && !ui->lineEdit_client_name->text().isEmpty();
+    ui->pushButton_programSelection_toWork->setEnabled(general || namedClient);
+}
+
+int MainWindow::getMachineRowCursor() const
+{
+    return qBound(0, machineRowCursor, deviceSlotCount - 1);
+}
+
+int MainWindow::selectedMachineRow() const
+{
+    if (registry.count == 0)
+        return -1;
+    const int row = getMachineRowCursor();
+    return row < registry.count ? row : 0;
+}
+
+int MainWindow::selectedSlot() const
+{
+    const int row = selectedMachineRow();
+    if (row < 0)
+        return -1;
+    const int k = registry.items.at(row).getIndexTable();
+    return isSlot(k) ? k : -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Slot binding
+
+bool MainWindow::loadVeltoLinkFromMachines()
+{
+    const int remembered = registry.cursor;
+    bool bound[deviceSlotCount] = {};
+    const int served = qMin(registry.count, deviceSlotCount);
+    for (int row = 0; row < served; ++row) {
+        Machine &record = registry.items[row];
+        const int k = record.getIndexTable();
+        if (!isSlot(k) || bound[k])
+            continue;
+        bound[k] = true;
+        bindSlot(k, record);
+    }
+    for (int k = 0; k < deviceSlotCount; ++k) {
+        if (!bound[k])
+            releaseSlot(k);
+    }
+    registry.cursor = qBound(0, remembered, registry.count);
+    return true;
+}
+
+void MainWindow::bindSlot(int k, Machine &record)
+{
+    Velto &device = deviceSlots[k];
+    Sequencer &sequencer = sequencers[k];
+    SlotBinding &binding = slotBindings[k];
+    const QString serial = record.getSNText();
+    const QString address = record.getIPText();
+    // The same record at the same address keeps its link and its run.
+    const bool unchanged = binding.bound && binding.serial == serial && binding.address == address;
+    if (!unchanged) {
+        device.setTCPIP(address, devicePort);
+        dropLink(k);
+        binding = {true, serial, address};
+    }
+    device.setAutoConnect(record.getAutoconnect());
+    // The list may have moved in memory since the last binding, so the log is given anew.
+    device.setLogs(record.getLogs());
+    sequencer.device = &device;
+}
+
+void MainWindow::releaseSlot(int k)
+{
+    if (!slotBindings[k].bound)
+        return;
+    // Its record is gone or no longer served: the slot must not keep its link nor write into
+    // the record's log.
+    dropLink(k);
+    deviceSlots[k].setLogs(nullptr);
+    slotBindings[k] = SlotBinding();
+}
+
+void MainWindow::dropLink(int k)
+{
+    Velto &device = deviceSlots[k];
+    // setTCPIP already took a device that was still connecting through its delayed disconnect.
+    const bool live = device.tcpConnected || device.connected;
+    if (live && device.getMachineState() != M_MACHINE_DELAYLED_DISCONNECT)
+        device.MSetState(M_MACHINE_DELAYLED_DISCONNECT);
+    sequencers[k].device = &device;
+    sequencers[k].init();
+}
+
+// ---------------------------------------------------------------------------------------
+// The 250 ms window tick
+
+void MainWindow::resizeTimeout()
+{
+    resizeTimer->stop();
+    if (hintCountdown > 0) {
+        if (hintCountdown == 2)
+            hintWidget->close();
+        --hintCountdown;
+    }
+    systemInfoPool();
+    veltoInfoPool();
+    notesPoll();
+    sizeVisibleTable();
+    resizeTimer->start(windowTickMilliseconds);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // The sizing follows 250 ms after the last size change.
+    if (resizeTimer) {
+        resizeTimer->stop();
+        resizeTimer->start(windowTickMilliseconds);
+    }
+    if (infoWidget) {
+        infoWidget->setFixedWidth(width());
+        infoWidget->move(0, height() - infoWidget->height());
+    }
+}
+
+void MainWindow::notesPoll()
+{
+    if (!notesDialog->testUpdateParent())
+        return;
+    Notes &notes = clientStore.history.notes;
+    notes.setNoteText(notesDialog->getNotes());
+    notes.setColorInt(notesDialog->getColor());
+    clientStore.saveHistory();
+    if (clientLoaded)
+        updateHistoryTable();
+}
+
+void MainWindow::sizeVisibleTable()
+{
+    switch (currentTab) {
+    case MainTab::Clients:
+        updateClientsTableSize();
+        break;
+    case MainTab::Client:
+        updateHistoryTableSize();
+        break;
+    case MainTab::Programs:
+        updateProgramsTableSize();
+        break;
+    case MainTab::Program:
+        updateProgramTableSize();
+        break;
+    case MainTab::Presets:
+        updatePresetsTableSize();
+        break;
+    case MainTab::Work:
+        updateWorkTableSize();
+        break;
+    case MainTab::Devices: {
+        updateMachinesTableSize();
+        const QDateTime now = QDateTime::currentDateTime();
+        // Forced about every 11 s: once a whole second has passed since the mark.
+        const bool forced = now.secsTo(machinesRefreshTime) < 0;
+        if (forced)
+            machinesRefreshTime = now.addSecs(10);
+        if (forced || machinesTableDirty) {
+            machinesTableDirty = false;
+            updateMachinesTable();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Info bar, system-info line and hint pop-up
+
+void MainWindow::initInfoWidget()
+{
+    infoWidget = new QWidget(this);
+    veltoInfoLabel = new QLabel(tr("Velto info"), infoWidget);
+    systemInfoLabel = new QLabel(tr("System info"), infoWidget);
+    systemInfoLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *infoLayout = new QHBoxLayout(infoWidget);
+    infoLayout->addWidget(veltoInfoLabel);
+    infoLayout->addWidget(systemInfoLabel);
+    infoLayout->setContentsMargins(10, 0, 0, 0);
+    infoWidget->setFixedWidth(width());
+    infoWidget->move(0, height() - infoWidget->height());
+    infoWidget->show();
+
+    hintWidget = new QWidget(this);
+    hintLabel = new QLabel(tr("Test"), hintWidget);
+    hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    hintLabel->setFixedWidth(250);
+    auto *hintLayout = new QHBoxLayout(hintWidget);
+    hintLayout->addWidget(hintLabel);
+    hintWidget->setFixedWidth(250);
+    hintWidget->close();
+    hintCountdown = 0;
+}
+
+void MainWindow::hintWidgetShow(const QString &text)
+{
+    if (!hintLabel || !hintWidget)
+        return;
+    hintLabel->setText(text);
+    hintWidget->move(mapFromGlobal(QCursor::pos()));
+    hintWidget->show();
+    hintCountdown = hintTicks;
+}
+
+void MainWindow::setSystemInfoText(const QString &text)
+{
+    if (systemInfoLabel)
+        systemInfoLabel->setText(text + QStringLiteral("   "));
+}
+
+void MainWindow::systemInfoSetState(SYSTEM_INFO_STATE state)
+{
+    systemInfoState = state;
+    systemInfoCountdown = 0;
+    switch (state) {
+    case SYSTEM_INFO_PROGRAM_STARTING:
+        setSystemInfoText(tr("Program starting"));
+        systemInfoNextState = SYSTEM_INFO_BLANK;
+        systemInfoCountdown = startingMessageTicks;
+        break;
+    case SYSTEM_INFO_BLANK:
+        setSystemInfoText(QString());
+        break;
+    }
+}
+
+void MainWindow::systemInfoSetStateDelay(SYSTEM_INFO_STATE state, int ticks)
+{
+    systemInfoNextState = state;
+    systemInfoCountdown = ticks;
+}
+
+void MainWindow::systemInfoPool()
+{
+    if (systemInfoCountdown == 1) {
+        systemInfoCountdown = 0;
+        systemInfoSetState(SYSTEM_INFO_STATE(systemInfoNextState));
+    }
+    // Read again: the state just entered may have set a countdown of its own.
+    if (systemInfoCountdown > 1)
+        --systemInfoCountdown;
+}
+
+void MainWindow::veltoInfoPool()
+{
+    QString line;
+    const int served = qMin(registry.count, deviceSlotCount);
+    for (int row = 0; row < served; ++row) {
+        registry.cursor = row;
+        const int k = registry.getIndexTable();
+        if (!isSlot(k))
+            continue;
+        const QString text = takeDeviceEvents(k);
+        if (text.isEmpty())
+            continue;
+        line += QStringLiteral("Velto ") + registry.getNameText() + QLatin1Char(' ') + text
+                + QLatin1Char(' ');
+        veltoInfoLabel->setText(line);
+    }
+}
+
+QString MainWindow::takeDeviceEvents(int k)
+{
+    QString text;
+    for (int event = 0; event < int(std::size(deviceEvents)); ++event) {
+        if (!(deviceSlots[k].*deviceEvents[event].test)())
+            continue;
+        text = QString::fromLatin1(deviceEvents[event].text);
+        if (event == disconnectedEvent) {
+            on_velto_disconnect();
+            // Nothing is sent: the link is already down.
+            sequencers[k].setState(S_IDLE);
+        }
+    }
+    return text;
+}
+
+void MainWindow::setVeltoInfoText(const QString &text)
+{
+    if (veltoInfoLabel)
+        veltoInfoLabel->setText(text);
+}
+
+QString MainWindow::getInfoText() const
+{
+    return veltoInfoLabel ? veltoInfoLabel->text() : QString();
+}
