@@ -237,6 +237,9 @@ private:
     void updateWorkTableSize();
     void updateWorkTableProgress();
     void programToWork(int row);
+    // The one road from a program to the selected device's work list: the list's row and the
+    // program editor both end here. A null program counts as one without lines.
+    void sendProgramToWork(const ProgramInfo *program, int storeCode);
     void workAddToLog();
     void workToSequencer();
     Preset *findPreset(Preset &fallback, const QString &name, int version, int &kind);

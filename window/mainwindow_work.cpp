@@ -62,8 +62,47 @@ void MainWindow::updateWorkTableProgress()
 
 void MainWindow::programToWork(int row)
 {
-    // Filled in with the work tab.
-    Q_UNUSED(row);
+    const ProgramInfo *program = nullptr;
+    if (programListStore) {
+        programListStore->selectItem(row);
+        if (programListStore->hasCurrent())
+            program = &programListStore->items.at(programListStore->cursor);
+    }
+    sendProgramToWork(program, appSettings.getProgramsGenuine() ? PresetType::General
+                                                               : PresetType::Client);
+}
+
+void MainWindow::sendProgramToWork(const ProgramInfo *program, int storeCode)
+{
+    const int row = selectedMachineRow();
+    if (row < 0)
+        return;
+    Work *work = registry.getWork(row);
+    work->setProgramDatabaseInt(storeCode);
+    work->setProgramNameText(program ? program->getNameText() : QString());
+    work->setProgramVersionInt(program ? program->getVersionInt() : 0);
+    work->setProgramNotesText(program ? program->getNotesText() : QString());
+    const int lineCount = program ? program->program.count : 0;
+    work->recreateItems(lineCount);
+    for (int i = 0; i < lineCount; ++i) {
+        const Command &line = program->program.items.at(i);
+        WorkItem &item = work->items[i];
+        item.setTypeInt(line.getTypeInt());
+        item.setNameText(line.getNameText());
+        item.setVersionInt(line.getVersionInt());
+        Preset fallback;
+        fallback.setWorkTimeText(QStringLiteral("0"));
+        fallback.setVariableText(QString());
+        int kind = PresetType::NotFound;
+        const Preset *preset = findPreset(fallback, item.getNameText(), item.getVersionInt(), kind);
+        item.setDatabaseInt(kind);
+        item.setNotesText(preset->getNotesText());
+        item.setVariableText(preset->getVariableText());
+        const int ownTime = line.getWorkTimeInt();
+        item.setWorkTimeInt(ownTime >= 0 ? ownTime : preset->getWorkTimeInt());
+    }
+    work->setModified(false);
+    registry.saveBase();
 }
 
 void MainWindow::workAddToLog()
