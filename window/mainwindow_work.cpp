@@ -68,8 +68,8 @@ void MainWindow::programToWork(int row)
         if (programListStore->hasCurrent())
             program = &programListStore->items.at(programListStore->cursor);
     }
-    sendProgramToWork(program, appSettings.getProgramsGenuine() ? PresetType::General
-                                                               : PresetType::Client);
+    sendProgramToWork(program,
+                      appSettings.getProgramsGenuine() ? PresetType::General : PresetType::Client);
 }
 
 void MainWindow::sendProgramToWork(const ProgramInfo *program, int storeCode)
