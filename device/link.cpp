@@ -1,12 +1,14 @@
 #include "link.h"
 
-#include <QDebug>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <cstring>
+
+Q_LOGGING_CATEGORY(linkLog, "quorimatics.device.link")
 
 namespace {
 
@@ -44,7 +46,8 @@ void dropFront(QByteArray &pending, qsizetype size, const QString &peer)
 {
     if (size <= 0)
         return;
-    qWarning() << "Link" << peer << ": dropped" << size << "received bytes that form no frame";
+    qCWarning(linkLog) << "Link" << peer << ": dropped" << size
+                       << "received bytes that form no frame";
     pending.remove(0, size);
 }
 
@@ -154,8 +157,8 @@ bool Link::txFits(int size)
         return true;
     // One warning per frame; the later fields of the same frame are refused silently.
     if (!txOverflow) {
-        qWarning() << "Link" << host << ": payload longer than" << maxPayload
-                   << "bytes refused, the frame will not be sent";
+        qCWarning(linkLog) << "Link" << host << ": payload longer than" << maxPayload
+                           << "bytes refused, the frame will not be sent";
     }
     txOverflow = true;
     return false;
@@ -187,7 +190,7 @@ void Link::TxBufferWrite32(unsigned int v)
 bool Link::TransmitTxBuffer()
 {
     if (txLen < 2 || txOverflow) {
-        qWarning() << "Link" << host << ": no complete frame to send";
+        qCWarning(linkLog) << "Link" << host << ": no complete frame to send";
         return false;
     }
     const QByteArray payload(reinterpret_cast<const char *>(txBuffer) + 2, txLen - 2);
@@ -197,11 +200,11 @@ bool Link::TransmitTxBuffer()
     txFrame = frame;
     txFrameLen = txLen;
     if (socket->state() != QAbstractSocket::ConnectedState) {
-        qWarning() << "Link" << host << ": not connected, frame not sent";
+        qCWarning(linkLog) << "Link" << host << ": not connected, frame not sent";
         return false;
     }
     if (socket->write(frame) != frame.size()) {
-        qWarning() << "Link" << host << ": the socket did not take the whole frame";
+        qCWarning(linkLog) << "Link" << host << ": the socket did not take the whole frame";
         return false;
     }
     return true;
@@ -217,7 +220,7 @@ void Link::readSocketTCP()
 {
     for (int waits = 0; rxParsing && waits < maxHandOverWaits; ++waits) {
         delayms(10);
-        qDebug() << "!";
+        qCDebug(linkLog) << "!";
     }
     rxBusy = true;
     rxPending.append(socket->readAll());
@@ -323,7 +326,7 @@ QList<QByteArray> Link::cutFrames(QByteArray &pending, const QString &peer)
             continue;
         }
         if (size < 0) {
-            qWarning() << "Link" << peer << ": frame with a bad CRC dropped";
+            qCWarning(linkLog) << "Link" << peer << ": frame with a bad CRC dropped";
         } else if (!goodFrameFrom(pending, at + 1)) {
             // Incomplete: keep it for the next read. Only a whole good frame after it shows
             // that this zero started no frame.
@@ -360,7 +363,7 @@ void Link::pingStart()
     if (host.isEmpty() || !pingProcess)
         return;
     if (!isPingAddress(host)) {
-        qWarning() << "Link: not pinging" << host << ", it is not a dotted IPv4 address";
+        qCWarning(linkLog) << "Link: not pinging" << host << ", it is not a dotted IPv4 address";
         return;
     }
     stopRunningPing();
@@ -368,7 +371,7 @@ void Link::pingStart()
     pingHost = host;
     pingProcess->start(pingProgram, pingArguments(host), QIODevice::ReadWrite);
     if (!pingProcess->waitForStarted(pingStartTimeout))
-        qDebug() << "Could not launch the process";
+        qCDebug(linkLog) << "Could not launch the process";
 }
 
 void Link::stopRunningPing()
@@ -389,7 +392,9 @@ void Link::readStandardOutput()
 
 void Link::readStandardError()
 {
-    qDebug().noquote() << "error: " + QString::fromUtf8(pingProcess->readAllStandardError());
+    // Read even while the traces are off, so that the output does not pile up.
+    const QByteArray error = pingProcess->readAllStandardError();
+    qCDebug(linkLog).noquote() << "error: " + QString::fromUtf8(error);
 }
 
 void Link::pingFinished(int exitCode, QProcess::ExitStatus exitStatus)
@@ -402,11 +407,11 @@ void Link::pingFinished(int exitCode, QProcess::ExitStatus exitStatus)
         return;
     pingOk = exitStatus == QProcess::NormalExit && exitCode == 0;
     if (pingOk)
-        qDebug().noquote() << host << "OK";
+        qCDebug(linkLog).noquote() << host << "OK";
     else
-        qDebug().noquote() << "NENASLO" << host;
+        qCDebug(linkLog).noquote() << "NENASLO" << host;
     pingUpdated = true;
-    qDebug().noquote() << "output: " + QString::fromUtf8(pingOutput);
+    qCDebug(linkLog).noquote() << "output: " + QString::fromUtf8(pingOutput);
 }
 
 bool Link::ping()

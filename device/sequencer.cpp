@@ -2,7 +2,9 @@
 
 #include "velto.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(sequencerLog, "quorimatics.device.sequencer")
 
 namespace {
 
@@ -100,9 +102,9 @@ void Sequencer::init()
 void Sequencer::setState(S_STATE s)
 {
     timeoutTicks = 0;
-    qDebug() << "Setstate :";
+    qCDebug(sequencerLog) << "Setstate :";
     PrintState(S_STATE(sequencerState));
-    qDebug() << "->";
+    qCDebug(sequencerLog) << "->";
     PrintState(s);
     sequencerState = s;
 
@@ -113,7 +115,7 @@ void Sequencer::setState(S_STATE s)
         break;
     case S_START_TRANSMIT:
         if (!device) {
-            qWarning() << "Sequencer: no device to transmit on, run not started";
+            qCWarning(sequencerLog) << "Sequencer: no device to transmit on, run not started";
             setState(S_IDLE);
             return;
         }
@@ -262,7 +264,7 @@ int Sequencer::poolUpdateProgress()
 
 void Sequencer::PrintState(S_STATE s) const
 {
-    qDebug().noquote() << stateName(s);
+    qCDebug(sequencerLog).noquote() << stateName(s);
 }
 
 void Sequencer::setClock(SequencerClock *newClock)

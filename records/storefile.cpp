@@ -1,8 +1,9 @@
 #include "storefile.h"
 
+#include "recordslog.h"
+
 #include <QCborMap>
 #include <QCborValue>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,17 +59,17 @@ bool writeFile(const QString &path, const QJsonObject &object)
     // QSaveFile would flush at commit() and still report success. QSaveFile "opens" an empty
     // name and only fails at commit; that is no file to open either.
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        qWarning().noquote() << openFailure;
+        qCWarning(recordsLog).noquote() << openFailure;
         return false;
     }
     const QByteArray bytes = encode(object);
     if (file.write(bytes) != bytes.size()) {
-        qWarning().noquote() << "Couldn't write save file" << path << file.errorString();
+        qCWarning(recordsLog).noquote() << "Couldn't write save file" << path << file.errorString();
         file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
-        qWarning().noquote() << "Couldn't write save file" << path << file.errorString();
+        qCWarning(recordsLog).noquote() << "Couldn't write save file" << path << file.errorString();
         return false;
     }
     return true;
@@ -80,7 +81,7 @@ bool replaceFile(const QString &path, const QJsonObject &object)
     bool isMap = false;
     decode(bytes, &isMap);
     if (!bytes.isEmpty() && !isMap && keepAsideIfUnreadable(path, bytes).isEmpty()) {
-        qWarning().noquote() << "Not replacing unreadable data file" << path;
+        qCWarning(recordsLog).noquote() << "Not replacing unreadable data file" << path;
         return false;
     }
     return writeFile(path, object);
@@ -90,7 +91,7 @@ bool readFile(const QString &path, QJsonObject &object, bool *decoded)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << openFailure;
+        qCWarning(recordsLog).noquote() << openFailure;
         object = QJsonObject();
         if (decoded)
             *decoded = false;
@@ -123,11 +124,11 @@ QString keepAsideIfUnreadable(const QString &path, const QByteArray &bytes)
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     const QString aside = path + QStringLiteral(".unreadable-") + stamp;
     if (QFile::exists(aside) || !QFile::copy(path, aside)) {
-        qWarning().noquote() << "Unreadable data file" << path << "could not be kept aside as"
-                             << aside;
+        qCWarning(recordsLog).noquote()
+                << "Unreadable data file" << path << "could not be kept aside as" << aside;
         return {};
     }
-    qWarning().noquote() << "Unreadable data file" << path << "kept aside as" << aside;
+    qCWarning(recordsLog).noquote() << "Unreadable data file" << path << "kept aside as" << aside;
     return aside;
 }
 

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -22,7 +23,15 @@ QMutex messageMutex;
 QList<CapturedMessage> capturedMessages;
 MessageCatcher *activeCatcher = nullptr;
 
+// Every test prints the lines as the application does, without the logging category's name.
+void printMessagesOnly()
+{
+    qSetMessagePattern(QStringLiteral("%{message}"));
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(printMessagesOnly)
 
 TemporaryHome::TemporaryHome()
 {
