@@ -4,6 +4,8 @@
 
 #include <QLoggingCategory>
 
+#include <iterator>
+
 Q_LOGGING_CATEGORY(sequencerLog, "quorimatics.device.sequencer")
 
 namespace {
@@ -13,6 +15,7 @@ constexpr int stopToIdleTicks = 20;
 const char *const stateNames[] = {"S_IDLE",       "S_START_TRANSMIT", "S_WAIT_RF_READY",
                                   "S_RF_READY",   "S_SEND_LF",        "S_WAIT_FOR_DONE",
                                   "S_CHECK_NEXT", "S_STOP_TRANSMIT"};
+static_assert(std::size(stateNames) == S_STOP_TRANSMIT + 1);
 
 QString stateName(int s)
 {
@@ -108,7 +111,7 @@ void Sequencer::setState(S_STATE s)
     PrintState(s);
     sequencerState = s;
 
-    switch (s) {
+    switch (s) { // no default: -Wswitch names a state that was missed
     case S_IDLE:
         transmitting = false;
         cursor = 0;
@@ -138,7 +141,11 @@ void Sequencer::setState(S_STATE s)
             device->setStopTransmit();
         setTimeout100ms(stopToIdleTicks, S_IDLE);
         break;
-    default:
+    case S_WAIT_RF_READY:
+    case S_RF_READY:
+    case S_WAIT_FOR_DONE:
+    case S_CHECK_NEXT:
+        // poolState100ms moves on from the wait; no transition leads to the other three.
         break;
     }
 }

@@ -9,6 +9,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -75,6 +76,7 @@ const char *const stateNames[] = {"M_IDLE",
                                   "M_MACHINE_DISCONNECT",
                                   "M_MACHINE_DISCONNECT2",
                                   "M_MACHINE_DELAYLED_DISCONNECT"};
+static_assert(std::size(stateNames) == M_MACHINE_DELAYLED_DISCONNECT + 1);
 
 struct BitText
 {
@@ -212,7 +214,7 @@ void Velto::MSetState(M_STATE s)
     delayTicks = 0;
     const auto trace = [s] { qCDebug(veltoLog).noquote() << QStringLiteral("l:%1").arg(int(s)); };
 
-    switch (s) {
+    switch (s) { // no default: -Wswitch names a state that was missed
     case M_IDLE:
         WDStop();
         MSetStateDelay(M_PING, 200);
@@ -683,7 +685,7 @@ QString Velto::getStatusText() const
 {
     if (!connected || connecting)
         return QStringLiteral("Disconnected");
-    switch (snapshotState) {
+    switch (M_STATE(snapshotState)) { // no default: -Wswitch names a state that was missed
     case M_IDLE:
     case M_PING:
     case M_PING_STARTED:
@@ -714,9 +716,16 @@ QString Velto::getStatusText() const
     case M_MACHINE_DISCONNECT:
     case M_MACHINE_DISCONNECT2:
         return QStringLiteral("Disconnecting");
-    default:
-        return QString::number(snapshotState) + QString::number(snapshotStatus, 2);
+    case M_PING_FINISH:
+    case M_MACHINE_RECONNECT_DISCONNECT:
+    case M_MACHINE_RECONNECT:
+    case M_MACHINE_RECONNECTED:
+    case M_MACHINE_GET_LIVETIME:
+    case M_MACHINE_DELAYLED_DISCONNECT:
+        break;
     }
+    // A state without a text of its own shows as its number and the status bits.
+    return QString::number(snapshotState) + QString::number(snapshotStatus, 2);
 }
 
 QString Velto::getTimeToEndText() const
