@@ -1,5 +1,6 @@
 #include "broadcastudp.h"
 
+#include <QHostAddress>
 #include <QHostInfo>
 #include <QLoggingCategory>
 #include <QNetworkInterface>

@@ -1,5 +1,6 @@
 #include "history.h"
 
+#include "codes.h"
 #include "recordslog.h"
 #include "storefile.h"
 

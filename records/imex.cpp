@@ -1,5 +1,6 @@
 #include "imex.h"
 
+#include "codes.h"
 #include "presets.h"
 #include "recordslog.h"
 #include "storefile.h"
@@ -93,8 +94,8 @@ void importListRecord(Presets &store, const QByteArrayList &fields, int lineNumb
     preset.setVariableText(variable);
     preset.setVersionInt(version);
     preset.setNotesText(notes);
-    preset.setForMachineInt(0);
-    preset.setObtainedInt(1);
+    preset.setForMachineInt(MachineClass::W2W3);
+    preset.setObtainedInt(Origin::DnaList);
 }
 
 QString exchangeLine(const Presets &store)

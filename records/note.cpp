@@ -1,5 +1,6 @@
 #include "note.h"
 
+#include "codes.h"
 #include "recordslog.h"
 #include "storefile.h"
 

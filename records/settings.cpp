@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "codes.h"
 #include "recordslog.h"
 #include "storefile.h"
 

@@ -1,6 +1,7 @@
 #include "client.h"
 #include "testsupport.h"
 
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
 

@@ -1,4 +1,5 @@
 #include "clients.h"
+#include "codes.h"
 #include "storefile.h"
 #include "testsupport.h"
 

@@ -1,3 +1,4 @@
+#include "codes.h"
 #include "notes.h"
 #include "storefile.h"
 #include "testsupport.h"

@@ -1,6 +1,6 @@
+#include "codes.h"
 #include "command.h"
 #include "program.h"
-#include "storefile.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,3 +1,4 @@
+#include "codes.h"
 #include "programs.h"
 #include "storefile.h"
 #include "testsupport.h"
