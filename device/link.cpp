@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <utility>
 
 Q_LOGGING_CATEGORY(linkLog, "quorimatics.device.link")
 
@@ -81,6 +82,8 @@ bool Link::connectTCP()
     if (tcpConnected || socket->state() != QAbstractSocket::UnconnectedState)
         return true;
     clearReceive();
+    // A new attempt, perhaps to a new address, may warn again when it fails.
+    notConnectedWarned = false;
     socket->connectToHost(host, quint16(port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     return true;
 }
@@ -200,7 +203,9 @@ bool Link::TransmitTxBuffer()
     txFrame = frame;
     txFrameLen = txLen;
     if (socket->state() != QAbstractSocket::ConnectedState) {
-        qCWarning(linkLog) << "Link" << host << ": not connected, frame not sent";
+        // Once: a lost link is polled on until the watchdog gives up, every few ticks.
+        if (!std::exchange(notConnectedWarned, true))
+            qCWarning(linkLog) << "Link" << host << ": not connected, frame not sent";
         return false;
     }
     if (socket->write(frame) != frame.size()) {

@@ -56,7 +56,8 @@ public:
     void TxBufferWrite8(unsigned char v);
     void TxBufferWrite16(unsigned short v);
     void TxBufferWrite32(unsigned int v);
-    // False, with a warning, when the frame was not handed to a connected socket whole.
+    // False, with a warning, when the frame was not handed to a connected socket whole. Frames
+    // sent without a connection warn once until the next connection attempt.
     bool TransmitTxBuffer();
     void writeSocketTCP();
     void readSocketTCP();
@@ -138,6 +139,7 @@ private:
     void stopRunningPing();
 
     bool txOverflow = false;
+    bool notConnectedWarned = false;
     QByteArray rxPending;
     QList<QByteArray> rxFrames;
     QString pingProgram = QStringLiteral("ping");

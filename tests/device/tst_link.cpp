@@ -44,6 +44,9 @@ public:
 
 using ByteList = QList<QByteArray>;
 
+// The warning of a frame built on a link that has no connection.
+const char *const notConnected = "Link \"\" : not connected, frame not sent";
+
 class TestLink : public QObject
 {
     Q_OBJECT
@@ -55,6 +58,7 @@ private slots:
     void fieldWritersAreLittleEndian();
     void payloadLimit();
     void transmitWithoutConnection();
+    void unconnectedSendsWarnOncePerAttempt();
     void readersStayInsideBuffer();
     void eventFlags();
     void cutFrames_data();
@@ -343,6 +347,30 @@ void TestLink::transmitOverLoopback()
     link.disconnectTCP();
     QVERIFY(QTest::qWaitFor([&] { return !link.tcpConnected; }, 5000));
     QVERIFY(link.testFlagDisconnected());
+}
+
+void TestLink::unconnectedSendsWarnOncePerAttempt()
+{
+    TestableLink link;
+    const auto send = [&link] {
+        link.InitTxBuffer();
+        link.TxBufferWrite8(0x31);
+        link.TxBufferWrite8(0x01);
+        return link.TransmitTxBuffer();
+    };
+    // A lost link is polled on until the watchdog gives up; one warning says so.
+    QTest::ignoreMessage(QtWarningMsg, notConnected);
+    QVERIFY(!send());
+    QVERIFY(!send());
+
+    Peer peer;
+    QVERIFY(peer.open(link));
+    QVERIFY(send());
+    peer.socket->disconnectFromHost();
+    QVERIFY(QTest::qWaitFor([&] { return !link.tcpConnected; }, 5000));
+    QTest::ignoreMessage(QtWarningMsg, "Link \"127.0.0.2\" : not connected, frame not sent");
+    QVERIFY(!send());
+    QVERIFY(!send());
 }
 
 void TestLink::connectTwiceMakesOneConnection()
