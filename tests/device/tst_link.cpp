@@ -1,8 +1,7 @@
 #include "link.h"
 
-#include "testsupport.h"
-
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -52,6 +51,7 @@ class TestLink : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void frames_data();
     void frames();
     void crcCheckValue();
@@ -76,6 +76,11 @@ private slots:
 private:
     void frameCases();
 };
+
+void TestLink::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 static QByteArray hex(const char *text)
 {
@@ -108,6 +113,8 @@ void TestLink::frames()
     link.InitTxBuffer();
     for (const char byte : payload)
         link.TxBufferWrite8((unsigned char)byte);
+    // The frame is built even without a connection to send it on.
+    QTest::ignoreMessage(QtWarningMsg, notConnected);
     link.TransmitTxBuffer();
     QCOMPARE(link.txFrame.toHex(' '), frame.toHex(' '));
     QCOMPARE(int(link.txFrameLen), frame.size());
@@ -132,6 +139,7 @@ void TestLink::fieldWritersAreLittleEndian()
     link.TxBufferWrite16(0x1234);
     link.TxBufferWrite32(0x11223344);
     QCOMPARE(int(link.txLen), 2 + 7);
+    QTest::ignoreMessage(QtWarningMsg, notConnected);
     link.TransmitTxBuffer();
     QCOMPARE(link.txFrame.mid(1, 8).toHex(' '), hex("07 07 34 12 44 33 22 11").toHex(' '));
 }
@@ -142,14 +150,18 @@ void TestLink::payloadLimit()
     link.InitTxBuffer();
     for (int byte = 0; byte < Link::maxPayload; ++byte)
         link.TxBufferWrite8(0x5A);
+    QTest::ignoreMessage(QtWarningMsg, notConnected);
     link.TransmitTxBuffer();
     QCOMPARE(link.txFrame.size(), Link::txBufferSize);
     QCOMPARE(quint8(link.txFrame.at(1)), quint8(Link::maxPayload));
 
-    MessageCatcher messages;
     link.InitTxBuffer();
     for (int byte = 0; byte < Link::maxPayload - 2; ++byte)
         link.TxBufferWrite8(0x5A);
+    // Once per frame, however many fields are refused.
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Link \"\" : payload longer than 252 bytes refused, the frame will not "
+                         "be sent");
     link.TxBufferWrite32(0xFFFFFFFF); // needs four bytes where two are left
     QCOMPARE(int(link.txLen), Link::maxPayload);
     link.TxBufferWrite8(0x01);
@@ -157,9 +169,8 @@ void TestLink::payloadLimit()
     QCOMPARE(int(link.txLen), Link::txBufferSize - 2);
     link.TxBufferWrite8(0x03);
     QCOMPARE(int(link.txLen), Link::txBufferSize - 2);
-    QVERIFY(messages.contains("refused", QtWarningMsg));
-    QCOMPARE(messages.count("refused"), 1);
     const QByteArray previous = link.txFrame;
+    QTest::ignoreMessage(QtWarningMsg, "Link \"\" : no complete frame to send");
     QVERIFY(!link.TransmitTxBuffer());
     QCOMPARE(link.txFrame, previous);
 
@@ -169,11 +180,10 @@ void TestLink::payloadLimit()
 void TestLink::transmitWithoutConnection()
 {
     TestableLink link;
-    MessageCatcher messages;
     link.InitTxBuffer();
     link.TxBufferWrite8(0x31);
+    QTest::ignoreMessage(QtWarningMsg, notConnected);
     QVERIFY(!link.TransmitTxBuffer());
-    QVERIFY(messages.contains("not connected", QtWarningMsg));
     QCOMPARE(link.txFrame.size(), 5);
 }
 
@@ -225,34 +235,42 @@ void TestLink::frameCases()
 {
     QTest::addColumn<ByteList>("chunks");
     QTest::addColumn<ByteList>("expected");
-    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QStringList>("warnings");
 
+    const QString badCrc = QStringLiteral("Link \"127.0.0.2\" : frame with a bad CRC dropped");
+    const auto dropped = [](int size) {
+        return QStringLiteral("Link \"127.0.0.2\" : dropped %1 received bytes that form no frame")
+                .arg(size);
+    };
     const QByteArray status = hex("00 02 31 01 84 79");
     const QByteArray time = hex("00 03 08 64 00 71 53");
     const QByteArray answer = Link::buildFrame(hex("32 01 00 00 00 00 00 00 00 7D 00 40 33"));
     QByteArray badAnswer = answer;
     badAnswer[badAnswer.size() - 1] = char(badAnswer.at(badAnswer.size() - 1) ^ 0x01);
 
-    QTest::newRow("one frame") << ByteList{status} << ByteList{status} << "";
+    QTest::newRow("one frame") << ByteList{status} << ByteList{status} << QStringList();
     QTest::newRow("split over two writes")
-            << ByteList{answer.left(5), answer.mid(5)} << ByteList{answer} << "";
+            << ByteList{answer.left(5), answer.mid(5)} << ByteList{answer} << QStringList();
     QTest::newRow("split after the zero")
-            << ByteList{answer.left(1), answer.mid(1)} << ByteList{answer} << "";
+            << ByteList{answer.left(1), answer.mid(1)} << ByteList{answer} << QStringList();
     QTest::newRow("two frames in one write")
-            << ByteList{status + answer} << ByteList{status, answer} << "";
-    QTest::newRow("second frame split")
-            << ByteList{status + time.left(3), time.mid(3)} << ByteList{status, time} << "";
+            << ByteList{status + answer} << ByteList{status, answer} << QStringList();
+    QTest::newRow("second frame split") << ByteList{status + time.left(3), time.mid(3)}
+                                        << ByteList{status, time} << QStringList();
+    // Every zero byte of the bad frame is tried as the start of a frame.
     QTest::newRow("bad CRC between good ones")
-            << ByteList{time + badAnswer + status} << ByteList{time, status} << "bad CRC";
-    QTest::newRow("bad leading byte")
-            << ByteList{hex("01") + status.mid(1) + time} << ByteList{time} << "no frame";
+            << ByteList{time + badAnswer + status} << ByteList{time, status}
+            << QStringList(7, badCrc) + QStringList{dropped(17)};
+    QTest::newRow("bad leading byte") << ByteList{hex("01") + status.mid(1) + time}
+                                      << ByteList{time} << QStringList{dropped(6)};
     QTest::newRow("garbage before a frame")
-            << ByteList{hex("AB CD EF") + answer} << ByteList{answer} << "no frame";
+            << ByteList{hex("AB CD EF") + answer} << ByteList{answer} << QStringList{dropped(3)};
     QTest::newRow("garbage with a zero before a frame")
-            << ByteList{hex("77 00 40 33") + status} << ByteList{status} << "no frame";
-    QTest::newRow("only garbage") << ByteList{hex("FF FE FD")} << ByteList{} << "no frame";
+            << ByteList{hex("77 00 40 33") + status} << ByteList{status} << QStringList{dropped(4)};
+    QTest::newRow("only garbage") << ByteList{hex("FF FE FD")} << ByteList{}
+                                  << QStringList{dropped(3)};
     QTest::newRow("empty payload frame")
-            << ByteList{hex("00 00 E1 F0")} << ByteList{hex("00 00 E1 F0")} << "";
+            << ByteList{hex("00 00 E1 F0")} << ByteList{hex("00 00 E1 F0")} << QStringList();
 }
 
 void TestLink::cutFrames_data()
@@ -264,9 +282,10 @@ void TestLink::cutFrames()
 {
     QFETCH(ByteList, chunks);
     QFETCH(ByteList, expected);
-    QFETCH(QString, warning);
+    QFETCH(QStringList, warnings);
 
-    MessageCatcher messages;
+    for (const QString &warning : warnings)
+        QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(warning));
     QByteArray pending;
     ByteList frames;
     for (const QByteArray &chunk : chunks) {
@@ -275,10 +294,6 @@ void TestLink::cutFrames()
     }
     QCOMPARE(frames, expected);
     QVERIFY(pending.isEmpty());
-    if (warning.isEmpty())
-        QVERIFY(messages.lines(QtWarningMsg).isEmpty());
-    else
-        QVERIFY(messages.contains(warning, QtWarningMsg));
 }
 
 // A loopback server with one accepted connection from the link.
@@ -380,7 +395,6 @@ void TestLink::connectTwiceMakesOneConnection()
     TestableLink link;
     link.host = QStringLiteral("127.0.0.3");
     link.port = server.serverPort();
-    MessageCatcher messages;
     QVERIFY(link.connectTCP());
     QVERIFY(link.connectTCP());
     QVERIFY(server.waitForNewConnection(5000));
@@ -394,7 +408,6 @@ void TestLink::connectTwiceMakesOneConnection()
     QCOMPARE(receive(link, 1).size(), 1);
     QVERIFY(!server.hasPendingConnections());
     QVERIFY(!server.waitForNewConnection(0));
-    QVERIFY(messages.lines(QtWarningMsg).isEmpty());
 }
 
 void TestLink::connectWhileMarkedConnectedAsksNothing()
@@ -419,12 +432,13 @@ void TestLink::receiveOverLoopback()
 {
     QFETCH(ByteList, chunks);
     QFETCH(ByteList, expected);
-    QFETCH(QString, warning);
+    QFETCH(QStringList, warnings);
 
     TestableLink link;
     Peer peer;
     QVERIFY(peer.open(link));
-    MessageCatcher messages;
+    for (const QString &warning : warnings)
+        QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(warning));
     ByteList frames;
     for (const QByteArray &chunk : chunks) {
         peer.socket->write(chunk);
@@ -437,10 +451,6 @@ void TestLink::receiveOverLoopback()
         frames.append(link.takeAllFrames());
     }
     QCOMPARE(frames, expected);
-    if (warning.isEmpty())
-        QVERIFY(messages.lines(QtWarningMsg).isEmpty());
-    else
-        QVERIFY(messages.contains(warning, QtWarningMsg));
 }
 
 void TestLink::newConnectionStartsClean()
@@ -458,13 +468,11 @@ void TestLink::newConnectionStartsClean()
     QVERIFY(QTest::qWaitFor([&] { return !link.tcpConnected; }, 5000));
     first.server.close();
 
-    MessageCatcher messages;
     Peer second;
     QVERIFY(second.open(link));
     const QByteArray status = hex("00 02 31 01 84 79");
     second.socket->write(status);
     QCOMPARE(receive(link, 1), ByteList{status});
-    QVERIFY(messages.lines(QtWarningMsg).isEmpty());
 }
 
 void TestLink::secondReadBeforeParseKeepsBoth()

@@ -4,6 +4,7 @@
 #include "testsupport.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 
 class TestNotes : public QObject
@@ -11,6 +12,7 @@ class TestNotes : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void readMember_data();
     void readMember();
     void readKeepsFieldsOnBadValues();
@@ -27,6 +29,11 @@ private slots:
     void listRead();
     void listWriteIgnoresFilter();
 };
+
+void TestNotes::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 namespace {
 
