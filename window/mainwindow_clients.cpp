@@ -132,6 +132,25 @@ void emptyHistory(History &history)
     emptyList(history.programs);
 }
 
+// Empties the table and gives it one row per visible record of the list, in list order;
+// false, with the table left empty, when the list holds no record. The walk leaves the list's
+// cursor past its last record.
+template<typename List, typename FillRow>
+bool refillTable(QTableWidget *table, List &list, const FillRow &fillRow)
+{
+    table->setRowCount(0);
+    if (list.count == 0)
+        return false;
+    list.findFirstItem();
+    while (list.hasCurrent()) {
+        const int row = table->rowCount();
+        table->insertRow(row);
+        fillRow(row, list.items.at(list.cursor));
+        list.nextItem();
+    }
+    return true;
+}
+
 // A list move of the record at row; the row follows the record.
 template<typename List>
 bool moveRow(List &list, int &row, bool up)
@@ -310,20 +329,14 @@ void MainWindow::updateClientsTable()
 {
     QTableWidget *table = ui->tableWidget_clientSelection;
     const int remembered = clientRowCursor;
-    table->setRowCount(0);
-    if (clientStore.count == 0)
-        return;
     // The walk leaves the cursor past the last client; selectLoadedClient puts it back.
-    clientStore.findFirstItem();
-    while (clientStore.hasCurrent()) {
-        const Client &client = clientStore.items.at(clientStore.cursor);
-        const int row = table->rowCount();
-        table->insertRow(row);
+    const bool filled = refillTable(table, clientStore, [&](int row, const Client &client) {
         table->setItem(row, 0, textCell(client.getNameText(), tr("Double click to edit")));
         table->setItem(row, 1, textCell(client.getNotes1Text(), client.getNotes1Text()));
         table->setItem(row, 2, textCell(client.getNotes2Text(), client.getNotes2Text()));
-        clientStore.nextItem();
-    }
+    });
+    if (!filled)
+        return;
     updateClientsTableSize();
     table->selectRow(remembered);
 }
@@ -338,28 +351,22 @@ void MainWindow::updateHistoryTable()
 {
     QTableWidget *table = ui->tableWidget_clientHistory;
     const int remembered = historyRowCursor;
-    table->setRowCount(0);
     // One delegate serves every rebuild; the table owns it.
     if (!dynamic_cast<notesColorDelegate *>(table->itemDelegate()))
         table->setItemDelegate(new notesColorDelegate(table));
-    Notes &notes = clientStore.history.notes;
-    if (notes.count == 0)
+    const bool filled = refillTable(
+            table, clientStore.history.notes, [&](int row, const Note &note) {
+                // The items of a run stand below their program without a date of their own.
+                if (note.getTypeInt() != RecordType::PresetNote) {
+                    auto *date = new QTableWidgetItem(note.getCreatedText());
+                    setBackground(date, note.getColorInt());
+                    table->setItem(row, 0, date);
+                }
+                if (QTableWidgetItem *text = historyNoteCell(note))
+                    table->setItem(row, 1, text);
+            });
+    if (!filled)
         return;
-    notes.findFirstItem();
-    while (notes.hasCurrent()) {
-        const Note &note = notes.items.at(notes.cursor);
-        const int row = table->rowCount();
-        table->insertRow(row);
-        // The items of a run stand below their program without a date of their own.
-        if (note.getTypeInt() != RecordType::PresetNote) {
-            auto *date = new QTableWidgetItem(note.getCreatedText());
-            setBackground(date, note.getColorInt());
-            table->setItem(row, 0, date);
-        }
-        if (QTableWidgetItem *text = historyNoteCell(note))
-            table->setItem(row, 1, text);
-        notes.nextItem();
-    }
     updateHistoryTableSize();
     table->selectRow(remembered);
 }

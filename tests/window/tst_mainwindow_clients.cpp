@@ -68,6 +68,8 @@ private:
     // Writes the clients with one history file each (the texts as Notes records) and opens
     // the window; the first client is loaded.
     QList<Client> openWith(const QStringList &names, const QList<QStringList> &notes = {});
+    // Anna (loaded) and Bert, with the notes "a1" and "b1".
+    QList<Client> openAnnaAndBert();
     void writeNotes(const Client &client, const QList<NoteSeed> &notes);
     QString historyFile(const Client &client) const;
     QStringList storedNames() const;
@@ -79,6 +81,8 @@ private:
     QString nameLabel() const;
     void click(const char *button) const;
     void selectRow(const char *table, int row) const;
+    // Opens the client of the list's row on the client page.
+    void editClient(int row) const;
     // Shows the notes dialog through the button and checks that it is open.
     DialogNotes *openNotesDialog(const char *button);
     void finishDialog(DialogNotes *dialog, QDialogButtonBox::StandardButton button);
@@ -110,6 +114,11 @@ QList<Client> TestMainWindowClients::openWith(const QStringList &names,
         fixture->writeHistory(clients.at(i), notes.value(i));
     fixture->open();
     return clients;
+}
+
+QList<Client> TestMainWindowClients::openAnnaAndBert()
+{
+    return openWith({QStringLiteral("Anna"), QStringLiteral("Bert")}, {{"a1"}, {"b1"}});
 }
 
 void TestMainWindowClients::writeNotes(const Client &client, const QList<NoteSeed> &notes)
@@ -200,6 +209,12 @@ void TestMainWindowClients::selectRow(const char *table, int row) const
     fixture->child<QTableWidget>(table)->selectRow(row);
 }
 
+void TestMainWindowClients::editClient(int row) const
+{
+    selectRow("tableWidget_clientSelection", row);
+    click("pushButton_clientSelection_edit");
+}
+
 DialogNotes *TestMainWindowClients::openNotesDialog(const char *button)
 {
     click(button);
@@ -237,8 +252,7 @@ void TestMainWindowClients::newClientLeftUnnamedIsDropped()
     QFETCH(bool, withNote);
     QFETCH(QStringList, typed);
 
-    const QList<Client> clients = openWith({QStringLiteral("Anna"), QStringLiteral("Bert")},
-                                           {{"a1"}, {"b1"}});
+    const QList<Client> clients = openAnnaAndBert();
     const QByteArray annaBytes = readFileBytes(historyFile(clients.at(0)));
     const QByteArray bertBytes = readFileBytes(historyFile(clients.at(1)));
 
@@ -305,8 +319,7 @@ void TestMainWindowClients::emptiedNameIsRefused_data()
 void TestMainWindowClients::emptiedNameIsRefused()
 {
     QFETCH(QStringList, typed);
-    const QList<Client> clients = openWith({QStringLiteral("Anna"), QStringLiteral("Bert")},
-                                           {{"a1"}, {"b1"}});
+    const QList<Client> clients = openAnnaAndBert();
     fixture->switchTab(1);
     fixture->probe.ui()->plainTextEdit_client_notes1->setPlainText(QStringLiteral("New street"));
     for (const QString &name : typed)
@@ -360,8 +373,7 @@ void TestMainWindowClients::clashingNameShowsLabelAndSavesNothing()
 
 void TestMainWindowClients::renameKeepsHistoryFile()
 {
-    const QList<Client> clients = openWith({QStringLiteral("Anna"), QStringLiteral("Bert")},
-                                           {{"a1"}, {"b1"}});
+    const QList<Client> clients = openAnnaAndBert();
     const QStringList filesBefore = fixture->dataFiles();
     fixture->switchTab(1);
     nameBox()->setText(QStringLiteral("Annabel"));
@@ -471,8 +483,7 @@ void TestMainWindowClients::clientMoves()
 
 void TestMainWindowClients::editOnRowWithoutClientUnloads()
 {
-    const QList<Client> clients = openWith({QStringLiteral("Anna"), QStringLiteral("Bert")},
-                                           {{"a1"}, {"b1"}});
+    const QList<Client> clients = openAnnaAndBert();
     const QByteArray annaBytes = readFileBytes(historyFile(clients.at(0)));
     fixture->child<QLineEdit>("lineEdit_clientSelection_search")->setText(QStringLiteral("zzz"));
     QCOMPARE(fixture->child<QTableWidget>("tableWidget_clientSelection")->rowCount(), 0);
@@ -493,12 +504,10 @@ void TestMainWindowClients::editOnRowWithoutClientUnloads()
 
 void TestMainWindowClients::clientRenamedByUnsavedEditIsUnloaded()
 {
-    const QList<Client> clients = openWith({QStringLiteral("Anna"), QStringLiteral("Bert")},
-                                           {{"a1"}, {"b1"}});
+    const QList<Client> clients = openAnnaAndBert();
     const QByteArray annaBytes = readFileBytes(historyFile(clients.at(0)));
     const QByteArray bertBytes = readFileBytes(historyFile(clients.at(1)));
-    selectRow("tableWidget_clientSelection", 1);
-    click("pushButton_clientSelection_edit");
+    editClient(1);
     QCOMPARE(memoryNotes(), QStringList{"b1"});
     nameBox()->setText(QStringLiteral("Bertha"));
     nameBox()->setText(QStringLiteral("Anna"));
@@ -519,11 +528,9 @@ void TestMainWindowClients::clientRenamedByUnsavedEditIsUnloaded()
 
 void TestMainWindowClients::historySaveAfterSearchGoesToLoadedClient()
 {
-    const QList<Client> clients = openWith({QStringLiteral("Anna"), QStringLiteral("Bert")},
-                                           {{"a1"}, {"b1"}});
+    const QList<Client> clients = openAnnaAndBert();
     const QByteArray annaBytes = readFileBytes(historyFile(clients.at(0)));
-    selectRow("tableWidget_clientSelection", 1);
-    click("pushButton_clientSelection_edit");
+    editClient(1);
     fixture->switchTab(0);
     fixture->child<QLineEdit>("lineEdit_clientSelection_search")->setText(QStringLiteral("An"));
     QCOMPARE(tableColumn("tableWidget_clientSelection", 0), QStringList{"Anna"});
