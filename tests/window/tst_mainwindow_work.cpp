@@ -69,6 +69,8 @@ private:
     // through the connection sequence of a simulated device when one listens there.
     void seed(const QList<ProgramInfo> &programs, const QString &address, bool autoconnect);
     bool connectDevice(VeltoSimulator &device, const QString &address);
+    // Seeded with the one program, opened, and connected to the device at 127.0.16.last.
+    bool openConnected(VeltoSimulator &device, const ProgramInfo &program, int last);
     // "Program to Work" of the first General program, then the Work tab and one 250 ms tick.
     void sendFirstProgram();
     QPushButton *start() const { return fixture->child<QPushButton>("pushButton_work_start"); }
@@ -118,6 +120,14 @@ bool TestMainWindowWork::connectDevice(VeltoSimulator &device, const QString &ad
         return false;
     const Velto &velto = fixture->probe.device(0);
     return fixture->tickUntil([&] { return velto.connected && velto.tcpConnected; }, 30000);
+}
+
+bool TestMainWindowWork::openConnected(VeltoSimulator &device, const ProgramInfo &program, int last)
+{
+    const QString address = loopbackText(last);
+    seed({program}, address, true);
+    fixture->open();
+    return connectDevice(device, address);
 }
 
 void TestMainWindowWork::sendFirstProgram()
@@ -267,16 +277,14 @@ void TestMainWindowWork::programToWork()
     QFETCH(ExpectedItem, item);
     QFETCH(int, total);
     QFETCH(bool, unresolved);
-    const QString address = loopbackText(10);
-    seed({WindowFixture::program(QStringLiteral("Mixed"), 2,
-                                 {WindowFixture::programLine("Alpha", 1), line})},
-         address, true);
-    fixture->open();
+    VeltoSimulator device;
+    QVERIFY(openConnected(device,
+                          WindowFixture::program(QStringLiteral("Mixed"), 2,
+                                                 {WindowFixture::programLine("Alpha", 1), line}),
+                          10));
     Presets &own = fixture->probe.clients().history.presets;
     own.items = {timedPreset("Own", 2, "2000", "4", "client own")};
     own.count = 1;
-    VeltoSimulator device;
-    QVERIFY(connectDevice(device, address));
 
     sendFirstProgram();
     const Work &work = *fixture->probe.registry().items[0].getWork();
@@ -399,14 +407,12 @@ void TestMainWindowWork::progressColumnsDrawnAsBars()
 
 void TestMainWindowWork::startWritesHistoryAndLoadsSequencer()
 {
-    const QString address = loopbackText(13);
-    seed({WindowFixture::program(
-                 QStringLiteral("Duo"), 3,
-                 {WindowFixture::programLine("Alpha", 1), WindowFixture::programLine("Beta", 1)})},
-         address, true);
-    fixture->open();
     VeltoSimulator device;
-    QVERIFY(connectDevice(device, address));
+    QVERIFY(openConnected(device,
+                          WindowFixture::program(QStringLiteral("Duo"), 3,
+                                                 {WindowFixture::programLine("Alpha", 1),
+                                                  WindowFixture::programLine("Beta", 1)}),
+                          13));
     sendFirstProgram();
     QVERIFY(start()->isEnabled());
     QVERIFY(!stop()->isEnabled());
@@ -554,14 +560,13 @@ void TestMainWindowWork::longRunRefused()
 {
     QFETCH(int, secondMinutes);
     QFETCH(bool, started);
-    const QString address = loopbackText(15);
-    seed({WindowFixture::program(QStringLiteral("Long"), 1,
-                                 {WindowFixture::programLine("Calm", 1, 1000),
-                                  WindowFixture::programLine("Calm", 1, secondMinutes)})},
-         address, true);
-    fixture->open();
     VeltoSimulator device;
-    QVERIFY(connectDevice(device, address));
+    QVERIFY(openConnected(
+            device,
+            WindowFixture::program(QStringLiteral("Long"), 1,
+                                   {WindowFixture::programLine("Calm", 1, 1000),
+                                    WindowFixture::programLine("Calm", 1, secondMinutes)}),
+            15));
     sendFirstProgram();
     QVERIFY(start()->isEnabled());
     start()->click();
@@ -620,14 +625,12 @@ void TestMainWindowWork::startWithoutLoadedClient()
 
 void TestMainWindowWork::stopEndsTransmissionAfterLinkDropped()
 {
-    const QString address = loopbackText(17);
-    seed({WindowFixture::program(QStringLiteral("Solo"), 1,
-                                 {WindowFixture::programLine("Alpha", 1)})},
-         address, true);
-    fixture->open();
     VeltoSimulator device;
     device.setWarmUpMilliseconds(0);
-    QVERIFY(connectDevice(device, address));
+    QVERIFY(openConnected(device,
+                          WindowFixture::program(QStringLiteral("Solo"), 1,
+                                                 {WindowFixture::programLine("Alpha", 1)}),
+                          17));
     Sequencer &sequencer = fixture->probe.sequencer(0);
     Velto &velto = fixture->probe.device(0);
     // The item does not end while the test looks.
