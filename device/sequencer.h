@@ -61,6 +61,8 @@ public:
 
     int getProgress(int i) const;
     int getCursor() const;
+    // The S_STATE the sequencer is in; a run ends only once it is S_IDLE again.
+    int getState() const { return sequencerState; }
     int getTotalTimeToEndInt() const;
     bool presetNextTransmit();
     int getProgressTime() const;

@@ -243,6 +243,8 @@ private:
     void sendProgramToWork(const ProgramInfo *program, int storeCode);
     void workAddToLog();
     void workToSequencer();
+    // Start's rule for the selected record at row and its slot k.
+    bool runCanStart(int row, int k);
     Preset *findPreset(Preset &fallback, const QString &name, int version, int &kind);
 
     // --- mainwindow_devices.cpp: device tab ---
@@ -253,6 +255,13 @@ private:
     // Puts the registry's cursor on the row's record; false, with no current record, for a
     // row that names none.
     bool selectRowRecord();
+    // The row's record is the selected record: a row of the first deviceSlotCount.
+    bool rowIsSelectedRecord() const;
+    // After a record went in at the front: the row follows the record it named, and the
+    // device fields are filled again.
+    void followRowRecordAfterInsert(int recordsBefore);
+    // Removes every record, or only those not heard within the last 30 s, and binds again.
+    void removeMachines(bool unresponsiveOnly);
     void showMachineParameters();
     QString getStatusVelto();
     void on_velto_disconnect();

@@ -4,11 +4,82 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "checkboxdelegate.h"
 #include "mainwindow_p.h"
+
+namespace {
+
+namespace DeviceColumn {
+enum : int { Name, Type, Serial, Address, Status, Auto, LastContact };
+}
+namespace LogColumn {
+enum : int { Date, Text };
+}
+
+constexpr int rowHeight = 25;
+const QString defaultAddress = QStringLiteral("169.254.88.88");
+
+bool isSlot(int k)
+{
+    return k >= 0 && k < MainWindow::deviceSlotCount;
+}
+
+// Shown and selectable only: the table is rebuilt from the registry, so an edit in a cell
+// would be lost, and the Auto check box is changed by its button.
+QTableWidgetItem *cell(const QString &text, const QString &toolTip = QString())
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    if (!toolTip.isEmpty())
+        item->setToolTip(toolTip);
+    return item;
+}
+
+} // namespace
 
 void MainWindow::updateMachinesTable()
 {
-    // Filled in with the device tab.
+    if (machineEditorFilling)
+        return;
+    QTableWidget *table = ui->tableWidget_machinesSelection;
+    if (!table->itemDelegateForColumn(DeviceColumn::Auto))
+        table->setItemDelegateForColumn(DeviceColumn::Auto, new CheckBoxDelegate(table));
+    const int remembered = machineRowCursor;
+    machinesTableRefreshing = true;
+    table->setRowCount(0);
+    machineRowCursor = 0;
+    if (registry.count > 0) {
+        for (int row = 0; row < registry.count; ++row) {
+            registry.cursor = row;
+            table->insertRow(row);
+            table->setRowHeight(row, rowHeight);
+            table->setItem(row, DeviceColumn::Name,
+                           cell(registry.getNameText(),
+                                tr("Device nickname for easier orientation where it is "
+                                   "located,\n for example box 1, room2,...\nIf only one device "
+                                   "is connected, leave it blank.")));
+            table->setItem(row, DeviceColumn::Type, cell(registry.getTypeText()));
+            table->setItem(row, DeviceColumn::Serial,
+                           cell(registry.getSNText(),
+                                tr("The device serial number is located on the product "
+                                   "label,\n on the back of the device.")));
+            table->setItem(row, DeviceColumn::Address,
+                           cell(registry.getSelectedIPText(),
+                                tr("IP: connecting address\nScan IP:") + registry.getIPText()
+                                        + tr("\nMaster PC:") + registry.getMasterIPText()));
+            table->setItem(row, DeviceColumn::Status, cell(getStatusVelto(), tr("Device status")));
+            table->setItem(row, DeviceColumn::Auto,
+                           cell(registry.getAutoconnectText(), tr("Automatic device connection.")));
+            table->setItem(row, DeviceColumn::LastContact,
+                           cell(registry.getLastConnectedText(),
+                                tr("The time when the device showed activity on the network.")));
+        }
+        updateMachinesTableSize();
+        // Sets machineRowCursor back through the selection handler when the row still exists.
+        table->selectRow(remembered);
+    }
+    machinesTableRefreshing = false;
+    updateLogTable();
 }
 
 void MainWindow::updateMachinesTableSize()
@@ -23,15 +94,16 @@ void MainWindow::updateMachinesTableSize()
     ui->lineEdit_MachineDirectIP->setEnabled(any);
     ui->pushButton_veltoAuto->setEnabled(any);
 
-    // The buttons follow the device of the row's record, which may have no slot.
+    // The buttons act on the selected device, so they are offered only while the row's record
+    // is the selected record and has a slot.
     bool canConnect = false;
     bool canDisconnect = false;
-    if (selectRowRecord()) {
-        const int k = registry.getIndexTable();
-        if (k >= 0 && k < deviceSlotCount && !deviceSlots[k].connecting) {
-            canDisconnect = deviceSlots[k].connected;
-            canConnect = !canDisconnect;
-        }
+    const int k = rowIsSelectedRecord() ? selectedSlot() : -1;
+    if (k >= 0) {
+        const Velto &device = deviceSlots[k];
+        // A connection still wanted (a dead address retried for ever) must stay cancellable.
+        canDisconnect = device.connecting || device.connected;
+        canConnect = !canDisconnect;
     }
     ui->pushButton_machine_connect->setEnabled(canConnect);
     ui->pushButton_machine_disconnect->setEnabled(canDisconnect);
@@ -39,7 +111,25 @@ void MainWindow::updateMachinesTableSize()
 
 void MainWindow::updateLogTable()
 {
-    // Filled in with the device tab.
+    if (machineEditorFilling)
+        return;
+    QTableWidget *table = ui->tableWidget_veltoLogs;
+    machinesTableRefreshing = true;
+    table->setRowCount(0);
+    const int row = selectedMachineRow();
+    if (row >= 0) {
+        // Newest line first, as the log keeps them.
+        const Logs *log = registry.items[row].getLogs();
+        for (int line = 0; line < log->count; ++line) {
+            const Log &entry = log->items.at(line);
+            table->insertRow(line);
+            table->setRowHeight(line, rowHeight);
+            table->setItem(line, LogColumn::Date, cell(entry.getCreatedText()));
+            table->setItem(line, LogColumn::Text, cell(entry.getNameText()));
+        }
+        updateMachinesTableSize();
+    }
+    machinesTableRefreshing = false;
 }
 
 bool MainWindow::selectRowRecord()
@@ -47,6 +137,12 @@ bool MainWindow::selectRowRecord()
     const bool valid = machineRowCursor >= 0 && machineRowCursor < registry.count;
     registry.cursor = valid ? machineRowCursor : registry.count;
     return valid;
+}
+
+bool MainWindow::rowIsSelectedRecord() const
+{
+    return machineRowCursor >= 0 && machineRowCursor < registry.count
+            && machineRowCursor == selectedMachineRow();
 }
 
 void MainWindow::updateMachine()
@@ -67,15 +163,45 @@ void MainWindow::updateMachine()
     machineEditorFilling = false;
 }
 
+void MainWindow::followRowRecordAfterInsert(int recordsBefore)
+{
+    // A full registry made room by dropping its last record; a selected row on it has no
+    // record to follow.
+    const bool rowDropped = recordsBefore == deviceSlotCount
+            && machineRowCursor == deviceSlotCount - 1;
+    if (machineRowCursor >= 0 && machineRowCursor < recordsBefore && !rowDropped)
+        ++machineRowCursor;
+    machinesTableDirty = true;
+    updateMachine();
+}
+
 void MainWindow::showMachineParameters()
 {
-    // Filled in with the device tab.
+    if (registry.count == 0) {
+        ui->label_work_remainingTime->clear();
+        return;
+    }
+    const int k = selectedSlot();
+    if (k >= 0 && deviceSlots[k].connected)
+        ui->label_work_remainingTime->setText(deviceSlots[k].getTimeToEndText());
+    else
+        on_velto_disconnect();
 }
 
 QString MainWindow::getStatusVelto()
 {
-    // Filled in with the device tab.
-    return registry.getStatusText();
+    QString status = registry.getStatusText();
+    const int k = registry.hasCurrent() ? registry.getIndexTable() : -1;
+    if (!isSlot(k))
+        return status;
+    const Velto &device = deviceSlots[k];
+    const QString deviceStatus = device.getStatusText();
+    if (deviceStatus == QLatin1String("Disconnected") && device.getPingStatus()
+        && status != QLatin1String("Occupied") && status != QLatin1String("Starting"))
+        status = tr("Ping OK");
+    if (device.connected)
+        status = deviceStatus;
+    return status;
 }
 
 void MainWindow::on_velto_disconnect()
@@ -96,24 +222,48 @@ void MainWindow::showMachine()
 
 void MainWindow::on_tableWidget_machinesSelection_itemSelectionChanged()
 {
-    // Filled in with the device tab.
+    const QModelIndexList rows = ui->tableWidget_machinesSelection->selectionModel()->selectedRows();
+    machineRowCursor = rows.isEmpty() ? 0 : rows.first().row();
+    if (machinesTableRefreshing)
+        return;
+    ui->tableWidget_veltoLogs->selectRow(0);
+    showMachineParameters();
+    updateMachine();
 }
 
 void MainWindow::on_tableWidget_veltoLogs_itemSelectionChanged() { }
 
 void MainWindow::on_pushButton_machine_connect_clicked()
 {
-    // Filled in with the device tab.
+    const int row = selectedMachineRow();
+    const int k = selectedSlot();
+    if (row < 0 || k < 0)
+        return;
+    registry.cursor = row;
+    Velto &device = deviceSlots[k];
+    device.setTCPIP(registry.getSelectedIPText(), devicePort);
+    device.setConnect();
 }
 
 void MainWindow::on_pushButton_machine_disconnect_clicked()
 {
-    // Filled in with the device tab.
+    const int k = selectedSlot();
+    if (k >= 0)
+        deviceSlots[k].setDisconnect();
+    on_velto_disconnect();
 }
 
 void MainWindow::on_pushButton_veltoAuto_clicked()
 {
-    // Filled in with the device tab.
+    if (!selectRowRecord())
+        return;
+    const bool on = !registry.getAutoconnect();
+    registry.setAutoconnect(on);
+    // Only the first rows are bound: a record further down must not reach another one's device.
+    const int k = registry.getIndexTable();
+    if (machineRowCursor < deviceSlotCount && isSlot(k))
+        deviceSlots[k].setAutoConnect(on);
+    machinesTableDirty = true;
 }
 
 void MainWindow::on_lineEdit_workMachineName_textChanged(const QString &text)
@@ -128,45 +278,109 @@ void MainWindow::on_lineEdit_workMachineName_textChanged(const QString &text)
 
 void MainWindow::on_lineEdit_MachineDirectIP_editingFinished()
 {
-    // Filled in with the device tab.
+    const QString text = ui->lineEdit_MachineDirectIP->text();
+    if (!selectRowRecord())
+        return;
+    // Checked before anything else: the address goes to the TCP host and to the ping program.
+    if (!Velto::isPingAddress(text)) {
+        hintWidgetShow(tr("Not an IPv4 address: the connect address stays %1")
+                               .arg(registry.getSelectedIPText()));
+        return;
+    }
+    if (text != registry.getSelectedIPText()) {
+        // The fields may show a record past the fifth, which is not the selected one.
+        if (rowIsSelectedRecord() && selectedSlot() >= 0)
+            deviceSlots[selectedSlot()].setTCPIP(text, devicePort);
+        machinesTableDirty = true;
+    }
+    registry.setSelectedIPText(text);
 }
 
 void MainWindow::on_pushButton_copyNetIP_clicked()
 {
-    // Filled in with the device tab.
+    if (!selectRowRecord())
+        return;
+    ui->lineEdit_MachineDirectIP->setText(registry.getIPText());
+    on_lineEdit_MachineDirectIP_editingFinished();
 }
 
 void MainWindow::on_pushButton_addMachine_clicked()
 {
-    // Filled in with the device tab.
+    const QString text = ui->lineEdit_manulaIP->text();
+    machineRowCursor = 0;
+    registry.create(deviceSlotCount);
+    if (Velto::isPingAddress(text)) {
+        registry.setSelectedIPText(text);
+        registry.setIPText(text);
+    } else if (!text.isEmpty()) {
+        hintWidgetShow(tr("Not an IPv4 address: the new device has %1").arg(defaultAddress));
+    }
+    registry.setTypeText(QStringLiteral("Velto"));
+    loadVeltoLinkFromMachines();
+    machinesTableDirty = true;
+    // The fields follow the new record, which is now the row's.
+    updateMachine();
 }
 
 void MainWindow::on_pushButton_3_clicked()
 {
-    // Filled in with the device tab.
+    const int recordsBefore = registry.count;
+    registry.create(deviceSlotCount);
+    registry.setIPText(defaultAddress);
+    registry.setPortText(QString::number(devicePort));
+    registry.setNameText(QStringLiteral("--"));
+    registry.setTypeText(QStringLiteral("Velto"));
+    loadVeltoLinkFromMachines();
+    followRowRecordAfterInsert(recordsBefore);
 }
 
 void MainWindow::on_pushButton_workMoveUp_clicked()
 {
-    // Filled in with the device tab.
+    if (!registry.moveUpItem(machineRowCursor))
+        return;
+    --machineRowCursor;
+    loadVeltoLinkFromMachines();
+    machinesTableDirty = true;
 }
 
 void MainWindow::on_pushButton_workMoveDown_clicked()
 {
-    // Filled in with the device tab.
+    if (!registry.moveDownItem(machineRowCursor))
+        return;
+    ++machineRowCursor;
+    loadVeltoLinkFromMachines();
+    machinesTableDirty = true;
 }
 
 void MainWindow::on_pushButton_workDelete_clicked()
 {
-    // Filled in with the device tab.
+    if (!selectRowRecord())
+        return;
+    registry.eraseItemDB();
+    loadVeltoLinkFromMachines();
+    updateMachine();
+    machinesTableDirty = true;
 }
 
 void MainWindow::on_pushButton_machinesFluschTable_clicked()
 {
-    // Filled in with the device tab.
+    removeMachines(false);
 }
 
 void MainWindow::on_pushButton_machinesDelUnresposive_clicked()
 {
-    // Filled in with the device tab.
+    removeMachines(true);
+}
+
+void MainWindow::removeMachines(bool unresponsiveOnly)
+{
+    for (int row = registry.count - 1; row >= 0; --row) {
+        if (unresponsiveOnly && registry.items.at(row).testResponsive())
+            continue;
+        registry.cursor = row;
+        registry.eraseItemDB();
+    }
+    loadVeltoLinkFromMachines();
+    updateMachine();
+    updateMachinesTable();
 }

@@ -133,6 +133,8 @@ void MainWindow::mergeAnnouncement(const Machine &received)
     }
     registry.setLastConnected();
     machinesTableDirty = true;
+    if (matches == 0)
+        followRowRecordAfterInsert(recordsBefore);
 }
 
 void MainWindow::tickDeviceSlots()

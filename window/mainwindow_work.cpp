@@ -7,42 +7,186 @@
 #include "mainwindow_p.h"
 #include "codes.h"
 
+#include <cmath>
+#include <limits>
+
+namespace {
+
+namespace WorkColumn {
+enum : int { Selection, Name, Notes, Frequency, Time, Progress, Sensor };
+}
+
+// The device object asks for 3 s more than the run and the device counts in 16 bits.
+constexpr int maxRunSeconds = Velto::maxTransmitTime - 3;
+
+bool isStoreCode(int code)
+{
+    return code >= PresetType::Client && code <= PresetType::Genuine;
+}
+
+// The sequencer reads the LF with toFloat and the device object sends it as an int: a text
+// that does not survive both would put the device on air at LF 0.
+bool isSendableLf(const QString &text)
+{
+    bool ok = false;
+    const float lf = text.toFloat(&ok);
+    return ok && std::isfinite(lf) && lf >= 0.0f && lf < float(std::numeric_limits<int>::max());
+}
+
+// An item whose preset has no work time reads -61 minutes.
+bool hasWorkTime(const WorkItem &item)
+{
+    return item.getDatabaseInt() < PresetType::NotFound && item.getWorkTimeInt() >= 0;
+}
+
+bool isRunnable(const WorkItem &item)
+{
+    return isStoreCode(item.getDatabaseInt()) && item.getWorkTimeInt() >= 0
+            && isSendableLf(item.getVariableText());
+}
+
+struct WorkSummary
+{
+    int minutes = 0;
+    bool unresolved = false;
+};
+
+WorkSummary summarize(const Work &work)
+{
+    WorkSummary summary;
+    for (int i = 0; i < work.count; ++i) {
+        const WorkItem &item = work.items.at(i);
+        if (hasWorkTime(item))
+            summary.minutes += item.getWorkTimeInt();
+        if (!isRunnable(item))
+            summary.unresolved = true;
+    }
+    return summary;
+}
+
+// Stores the total and the unresolved flag in the work list and returns them.
+WorkSummary applySummary(Work &work)
+{
+    const WorkSummary summary = summarize(work);
+    work.setProgramWorkTimeInt(summary.minutes);
+    work.hasUnresolvedItem = summary.unresolved;
+    return summary;
+}
+
+qint64 runSeconds(const Work &work)
+{
+    qint64 seconds = 0;
+    for (int i = 0; i < work.count; ++i)
+        seconds += qint64(work.items.at(i).getWorkTimeInt()) * 60;
+    return seconds;
+}
+
+QString nameWithVersion(const QString &name, int version)
+{
+    return name + QStringLiteral(".v.") + QString::number(version);
+}
+
+// The device's own status says it is on air, whether or not a run of the window is behind it.
+bool reportsOnAir(const Velto &device)
+{
+    return device.connected
+            && (device.checkTransmitting() || (device.getStatus() & Velto::statusOsc));
+}
+
+QTableWidgetItem *cell(const QString &text)
+{
+    return new QTableWidgetItem(text);
+}
+
+} // namespace
+
 void MainWindow::showWork()
 {
-    // Filled in with the work tab.
+    const int row = selectedMachineRow();
+    if (row < 0) {
+        for (QLabel *label :
+             {ui->label_workSelectionDB, ui->label_programName, ui->label_programNotes,
+              ui->label_work_totalTime, ui->label_work_remainingTime})
+            label->setText(QStringLiteral("--"));
+    } else {
+        const Work *work = registry.getWork(row);
+        ui->label_workSelectionDB->setText(work->getProgramDatabaseText());
+        ui->label_programName->setText(
+                nameWithVersion(work->getProgramNameText(), work->getProgramVersionInt()));
+        ui->label_programNotes->setText(work->getProgramNotesText());
+    }
+    updateWorkTable();
 }
 
 void MainWindow::updateWorkTable()
 {
-    // Filled in with the work tab.
+    QTableWidget *table = ui->tableWidget_work;
+    for (const int column : {WorkColumn::Progress, WorkColumn::Sensor}) {
+        if (!table->itemDelegateForColumn(column))
+            table->setItemDelegateForColumn(column, new ProgressBarDelegate(table));
+    }
+    const int remembered = workRowCursor;
+    table->setRowCount(0);
+    const int row = selectedMachineRow();
+    if (row < 0)
+        return;
+    Work *work = registry.getWork(row);
+    for (int i = 0; i < work->count; ++i) {
+        const WorkItem &item = work->items.at(i);
+        const int code = item.getDatabaseInt();
+        table->insertRow(i);
+        table->setItem(i, WorkColumn::Selection,
+                       cell(isStoreCode(code) ? StoreFile::storeWord(code) : QString()));
+        table->setItem(i, WorkColumn::Name,
+                       cell(nameWithVersion(item.getNameText(), item.getVersionInt())));
+        table->setItem(i, WorkColumn::Notes, cell(item.getNotesText()));
+        table->setItem(i, WorkColumn::Frequency, cell(item.getVariableText()));
+        if (hasWorkTime(item))
+            table->setItem(i, WorkColumn::Time, cell(QString::number(item.getWorkTimeInt())));
+        // A negative value leaves the bar out: this item cannot be run.
+        const QString progress = isRunnable(item) ? QStringLiteral("0") : QStringLiteral("-1");
+        table->setItem(i, WorkColumn::Progress, cell(progress));
+        table->setItem(i, WorkColumn::Sensor, cell(progress));
+    }
+    table->selectRow(remembered);
+    // An empty list shows a total of 0 rather than the one of the list shown before.
+    const WorkSummary summary = applySummary(*work);
+    ui->label_work_totalTime->setText(QString::number(summary.minutes));
+    updateWorkTableSize();
 }
 
 void MainWindow::updateWorkTableSize()
 {
     setColumnWidths(ui->tableWidget_work, workTableColumnWidths(ui->tableWidget_work->width()));
     const int row = selectedMachineRow();
-    if (row < 0) {
+    const int k = selectedSlot();
+    // A record without a device slot can be shown but not run or stopped.
+    if (row < 0 || k < 0) {
         ui->pushButton_work_start->setEnabled(false);
         ui->pushButton_work_stop->setEnabled(false);
         return;
     }
-    const int k = selectedSlot();
-    bool canStart = false;
-    // A record without a device slot can be shown but not run.
-    if (k >= 0) {
-        const Sequencer &sequencer = sequencers[k];
-        if (sequencer.transmitting) {
-            updateWorkTableProgress();
-            ui->tableWidget_work->selectRow(sequencer.getCursor());
-        }
-        const Velto &device = deviceSlots[k];
-        const Work *work = registry.getWork(row);
-        canStart = !sequencer.transmitting && device.connected && device.tcpConnected && work
-                && !work->hasUnresolvedItem;
+    const Sequencer &sequencer = sequencers[k];
+    if (sequencer.transmitting) {
+        updateWorkTableProgress();
+        ui->tableWidget_work->selectRow(sequencer.getCursor());
     }
     // Stop is offered whenever Start is not.
+    const bool canStart = runCanStart(row, k);
     ui->pushButton_work_start->setEnabled(canStart);
     ui->pushButton_work_stop->setEnabled(!canStart);
+}
+
+bool MainWindow::runCanStart(int row, int k)
+{
+    const Sequencer &sequencer = sequencers[k];
+    const Velto &device = deviceSlots[k];
+    const Work *work = registry.getWork(row);
+    // A sequencer still stopping would take the items and never begin the run; a device on
+    // air without a run of ours must be stopped first.
+    return sequencer.getState() == S_IDLE && !sequencer.transmitting && device.connected
+            && device.tcpConnected && !reportsOnAir(device) && work && work->count > 0
+            && !summarize(*work).unresolved;
 }
 
 void MainWindow::updateWorkTableProgress()
@@ -53,9 +197,9 @@ void MainWindow::updateWorkTableProgress()
     const int remembered = workRowCursor;
     const Sequencer &sequencer = sequencers[k];
     for (int i = 0; i < sequencer.items.size() && i < ui->tableWidget_work->rowCount(); ++i) {
-        QTableWidgetItem *cell = ui->tableWidget_work->item(i, 5);
-        if (cell)
-            cell->setText(QString::number(sequencer.getProgress(i)));
+        QTableWidgetItem *progress = ui->tableWidget_work->item(i, WorkColumn::Progress);
+        if (progress)
+            progress->setText(QString::number(sequencer.getProgress(i)));
     }
     ui->tableWidget_work->selectRow(remembered);
 }
@@ -101,18 +245,60 @@ void MainWindow::sendProgramToWork(const ProgramInfo *program, int storeCode)
         const int ownTime = line.getWorkTimeInt();
         item.setWorkTimeInt(ownTime >= 0 ? ownTime : preset->getWorkTimeInt());
     }
+    applySummary(*work);
     work->setModified(false);
     registry.saveBase();
 }
 
 void MainWindow::workAddToLog()
 {
-    // Filled in with the work tab.
+    const int row = selectedMachineRow();
+    if (row < 0)
+        return;
+    // Without a loaded client the history held by the store belongs to nobody, or to a client
+    // whose own history was never read: writing it would replace that file.
+    if (!clientLoaded || !selectLoadedClient()) {
+        hintWidgetShow(tr("No client loaded: the run is not written to a history"));
+        return;
+    }
+    const Work *work = registry.getWork(row);
+    History &history = clientStore.history;
+    Notes &notes = history.notes;
+    notes.cursor = 0;
+    history.createRecord(RecordType::Program);
+    notes.setNoteText(work->getProgramNameText());
+    notes.setVersionInt(work->getProgramVersionInt());
+    notes.setColorInt(NoteColor::StartedProgram);
+    for (int j = 0; j < work->count; ++j) {
+        const WorkItem &item = work->items.at(j);
+        notes.cursor = j + 1;
+        history.createRecord(RecordType::PresetNote);
+        notes.setNoteText(item.getNameText());
+        notes.setVersionInt(item.getVersionInt());
+        notes.setVariableText(item.getVariableText());
+        notes.setWorkTimeInt(item.getWorkTimeInt());
+        notes.setColorInt(NoteColor::StartedPreset);
+    }
+    saveLoadedHistory();
 }
 
 void MainWindow::workToSequencer()
 {
-    // Filled in with the work tab.
+    const int row = selectedMachineRow();
+    const int k = selectedSlot();
+    if (row < 0 || k < 0)
+        return;
+    const Work *work = registry.getWork(row);
+    Sequencer &sequencer = sequencers[k];
+    sequencer.reinitItems(work->count);
+    for (int i = 0; i < work->count; ++i) {
+        const WorkItem &item = work->items.at(i);
+        TransmitItem &transmitItem = sequencer.items[i];
+        transmitItem.setNameText(nameWithVersion(item.getNameText(), item.getVersionInt()));
+        transmitItem.setVariableText(item.getVariableText());
+        transmitItem.setWorkTimeInt(item.getWorkTimeInt());
+    }
+    sequencer.setWorkTimeInt(int(runSeconds(*work)));
 }
 
 Preset *MainWindow::findPreset(Preset &fallback, const QString &name, int version, int &kind)
@@ -146,15 +332,41 @@ Preset *MainWindow::findPreset(Preset &fallback, const QString &name, int versio
 
 void MainWindow::on_pushButton_work_start_clicked()
 {
-    // Filled in with the work tab.
+    const int row = selectedMachineRow();
+    const int k = selectedSlot();
+    // Checked again: the button's state is only as fresh as the last 250 ms tick.
+    if (row < 0 || k < 0 || !runCanStart(row, k))
+        return;
+    const qint64 seconds = runSeconds(*registry.getWork(row));
+    if (seconds > maxRunSeconds) {
+        hintWidgetShow(tr("Not started: the run takes %1 s, a device takes at most %2 s")
+                               .arg(seconds)
+                               .arg(maxRunSeconds));
+        return;
+    }
+    workAddToLog();
+    workToSequencer();
+    sequencers[k].startTransmit();
 }
 
 void MainWindow::on_pushButton_work_stop_clicked()
 {
-    // Filled in with the work tab.
+    const int k = selectedSlot();
+    if (k < 0)
+        return;
+    Sequencer &sequencer = sequencers[k];
+    Velto &device = deviceSlots[k];
+    // No run of ours is behind a device on air after its link dropped mid-run or after a
+    // rebinding: only the device object's own stop ends its transmission early.
+    if (sequencer.getState() == S_IDLE && reportsOnAir(device)) {
+        device.setStopTransmit();
+        return;
+    }
+    sequencer.stopTransmit();
 }
 
 void MainWindow::on_tableWidget_work_itemSelectionChanged()
 {
-    // Filled in with the work tab.
+    const QModelIndexList rows = ui->tableWidget_work->selectionModel()->selectedRows();
+    workRowCursor = rows.isEmpty() ? 0 : rows.first().row();
 }

@@ -77,6 +77,11 @@ MessageCatcher::MessageCatcher()
     previous = qInstallMessageHandler(&MessageCatcher::handler);
 }
 
+MessageCatcher::MessageCatcher(const QRegularExpression &tolerated) : MessageCatcher()
+{
+    toleratedWarnings = tolerated;
+}
+
 MessageCatcher::~MessageCatcher()
 {
     qInstallMessageHandler(previous);
@@ -92,7 +97,11 @@ void MessageCatcher::handler(QtMsgType type, const QMessageLogContext &context, 
         QMutexLocker locker(&messageMutex);
         if (activeCatcher) {
             capturedMessages.append({type, text});
-            next = activeCatcher->previous;
+            const QRegularExpression &tolerated = activeCatcher->toleratedWarnings;
+            const bool swallowed = type == QtWarningMsg && !tolerated.pattern().isEmpty()
+                    && tolerated.match(text).hasMatch();
+            if (!swallowed)
+                next = activeCatcher->previous;
         }
     }
     // Qt Test's handler sees every line too, so that failOnWarning and ignoreMessage keep

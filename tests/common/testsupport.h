@@ -39,6 +39,9 @@ class MessageCatcher
 {
 public:
     MessageCatcher();
+    // Warnings that match tolerated are caught but not passed on, so any number of them leaves
+    // failOnWarning quiet; for a warning whose count depends on timing.
+    explicit MessageCatcher(const QRegularExpression &tolerated);
     ~MessageCatcher();
 
     QList<CapturedMessage> messages() const;
@@ -53,6 +56,7 @@ public:
 private:
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text);
     QtMessageHandler previous = nullptr;
+    QRegularExpression toleratedWarnings;
 };
 
 // The warning with which a data file at path that does not decode is copied aside.

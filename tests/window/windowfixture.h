@@ -95,6 +95,18 @@ public:
     bool clientIsNew() const { return w->clientIsNew; }
     bool clientExists() const { return w->clientExists; }
 
+    // Work and device tabs.
+    // The program list as the program tabs leave it: the General programs or the loaded
+    // client's.
+    void showProgramList(bool general)
+    {
+        w->appSettings.setProgramsGenuine(general);
+        w->programListStore = general ? &w->generalPrograms : w->clientStore.history.getPrograms();
+    }
+    void programToWork(int row) { w->programToWork(row); }
+    int workRowCursor() const { return w->workRowCursor; }
+    int selectedMachineRow() const { return w->selectedMachineRow(); }
+
 private:
     MainWindow *w;
 };
@@ -222,6 +234,26 @@ public:
         record.setNameText(name);
         record.setVersionInt(version);
         record.setVariableText(lf);
+        return record;
+    }
+    // A program line; without own minutes it follows its preset's work time.
+    static Command programLine(const QString &name, int version, int ownMinutes = -61)
+    {
+        Command line;
+        line.create();
+        line.setNameText(name);
+        line.setVersionInt(version);
+        line.setWorkTimeInt(ownMinutes);
+        return line;
+    }
+    static ProgramInfo program(const QString &name, int version, const QList<Command> &lines)
+    {
+        ProgramInfo record;
+        record.create();
+        record.setNameText(name);
+        record.setVersionInt(version);
+        record.program.items = lines;
+        record.program.count = int(lines.size());
         return record;
     }
 
