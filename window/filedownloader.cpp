@@ -3,6 +3,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUrl>
 
 namespace {
@@ -21,17 +23,29 @@ FileDownloader::FileDownloader(QObject *parent)
 
 FileDownloader::~FileDownloader() = default;
 
+void FileDownloader::addCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    extraAuthorities += certificates;
+}
+
 void FileDownloader::startDownload(const QUrl &url)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
+    if (!extraAuthorities.isEmpty()) {
+        QSslConfiguration configuration = request.sslConfiguration();
+        configuration.addCaCertificates(extraAuthorities);
+        request.setSslConfiguration(configuration);
+    }
     networkManager->get(request);
 }
 
 void FileDownloader::fileDownloaded(QNetworkReply *reply)
 {
-    // An error page or a broken transfer must not pass for the library.
-    downloadedBytes = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    // An error page or a broken transfer must not pass for the file.
+    const bool failed = reply->error() != QNetworkReply::NoError;
+    downloadedBytes = failed ? QByteArray() : reply->readAll();
+    lastError = failed ? reply->errorString() : QString();
     reply->deleteLater();
     emit downloaded();
 }

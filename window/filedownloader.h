@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QString>
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QSslCertificate;
 class QUrl;
 
 // Fetches one file by GET and keeps the body of the last reply that finished; downloaded()
-// tells that it is there.
+// tells that it is there. A reply with an error leaves no body, and errorString() says why.
 class FileDownloader : public QObject
 {
     Q_OBJECT
@@ -20,6 +23,11 @@ public:
     // Returns at once; the reply arrives through downloaded().
     void startDownload(const QUrl &url);
     QByteArray downloadedData() const { return downloadedBytes; }
+    // Why the last reply brought no body; "" when it succeeded.
+    QString errorString() const { return lastError; }
+
+    // Trusts these certificate authorities beside the system's; peers are verified all the same.
+    void addCaCertificates(const QList<QSslCertificate> &certificates);
 
 signals:
     void downloaded();
@@ -30,4 +38,6 @@ private slots:
 private:
     QNetworkAccessManager *networkManager = nullptr;
     QByteArray downloadedBytes;
+    QString lastError;
+    QList<QSslCertificate> extraAuthorities;
 };

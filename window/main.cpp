@@ -36,6 +36,11 @@ int main(int argc, char *argv[])
     QApplication::setFont(Startup::applicationFont());
 
     MainWindow *window = new MainWindow;
+    // A restore ends this copy and starts a new one, which must find the guard free.
+    window->setRestartProgram([&guard] {
+        Startup::startNewCopy(guard, QCoreApplication::arguments());
+        QCoreApplication::quit();
+    });
     window->show();
     const int exitCode = application.exec();
     // The close-time saving runs here, once.

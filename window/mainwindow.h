@@ -18,12 +18,15 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 class AboutDialog;
 class DialogNotes;
 class DialogUser;
 class FileDownloader;
 class InfoProgramName;
 class Preset;
+class QJsonObject;
 class QLabel;
 class QResizeEvent;
 class QTimer;
@@ -62,6 +65,11 @@ public:
     void addVeltoLink() { }
     void saveAllDatabases() { }
     void readMachine();
+
+    // --- mainwindow_tools.cpp ---
+    // How a restore ends this copy and starts a new one: main hands over the single-instance
+    // guard with it. Without one, a restore ends nothing.
+    void setRestartProgram(std::function<void()> restart);
 
 protected:
     // --- mainwindow_ticks.cpp ---
@@ -332,6 +340,23 @@ private:
 
     // --- mainwindow_tools.cpp: Tools tab ---
     bool importCSV();
+    struct FileQuestion
+    {
+        bool save = false;
+        QString caption;
+        QString folder;
+        QString filter;
+    };
+    QString askFileName(const FileQuestion &question);
+    QJsonObject backupObject();
+    void restoreBackup(const QJsonObject &root);
+    // Stops both ticks and takes every device slot through a disconnect, so that nothing holds
+    // on to the registry's records while they are replaced.
+    void haltDevices();
+    // The preset list and the editor after the Legitimate store was replaced by a download or
+    // updated by an import.
+    void genuinePresetsChanged(bool replaced);
+    void tellOperator(const QString &title, const QString &text);
 
     // Tests read and drive the window through this one probe (tests/window/windowfixture.h).
     friend class MainWindowProbe;
@@ -430,6 +455,10 @@ private:
     bool presetOverwrite = false;
     bool presetGranted = false;
     bool presetLoaded = false;
+
+    // Tools tab. Tests answer the file dialogs and see the restart through these.
+    std::function<QString(const FileQuestion &)> fileAnswer;
+    std::function<void()> restartProgram;
 };
 
 // Draws a cell's number as a 0..100 progress bar with a percent text; negative values hide it.

@@ -381,6 +381,8 @@ void MainWindow::initInfoWidget()
     hintLabel = new QLabel(tr("Test"), hintWidget);
     hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     hintLabel->setFixedWidth(250);
+    // A failure's reason may take more than one line.
+    hintLabel->setWordWrap(true);
     auto *hintLayout = new QHBoxLayout(hintWidget);
     hintLayout->addWidget(hintLabel);
     hintWidget->setFixedWidth(250);
@@ -393,6 +395,7 @@ void MainWindow::hintWidgetShow(const QString &text)
     if (!hintLabel || !hintWidget)
         return;
     hintLabel->setText(text);
+    hintWidget->adjustSize();
     hintWidget->move(mapFromGlobal(QCursor::pos()));
     hintWidget->show();
     hintCountdown = hintTicks;

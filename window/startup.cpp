@@ -1,8 +1,10 @@
 #include "startup.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFont>
 #include <QLocale>
+#include <QProcess>
 #include <QSharedMemory>
 #include <QTranslator>
 
@@ -23,6 +25,19 @@ bool takeInstanceGuard(QSharedMemory &guard)
             return false;
     }
     return false;
+}
+
+bool startNewCopy(QSharedMemory &guard, const QStringList &commandLine, qint64 *pid)
+{
+    if (guard.isAttached())
+        guard.detach();
+    if (commandLine.isEmpty()
+        || !QProcess::startDetached(commandLine.first(), commandLine, {}, pid)) {
+        qWarning().noquote() << "Couldn't start a new copy of the application:"
+                             << commandLine.value(0);
+        return false;
+    }
+    return true;
 }
 
 bool installTranslation(QApplication &application, QTranslator &translator)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 
 class QApplication;
 class QFont;
@@ -18,6 +20,11 @@ constexpr int instanceSegmentSize = 512;
 // that a crashed copy left behind is cleared first, so that one crash does not lock the
 // program out for good.
 bool takeInstanceGuard(QSharedMemory &guard);
+
+// Hands over to a new copy of the program: releases guard first, so that the new copy is not
+// refused, then starts commandLine's first entry, detached, with the whole of commandLine as its
+// arguments. False, with a warning, when it could not be started.
+bool startNewCopy(QSharedMemory &guard, const QStringList &commandLine, qint64 *pid = nullptr);
 
 // Installs the first translation found for the user's languages; false when none is found.
 bool installTranslation(QApplication &application, QTranslator &translator);

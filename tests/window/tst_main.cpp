@@ -4,8 +4,11 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSharedMemory>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -29,6 +32,7 @@ private slots:
     void startsAndKeepsRunning();
     void secondCopyIsRefused();
     void startsAfterTheFirstCopyWasKilled();
+    void newCopyAfterHandOverIsNotRefused();
     void versionOption();
     void helpOption();
     void unknownOption();
@@ -176,6 +180,45 @@ void TestMain::startsAfterTheFirstCopyWasKilled()
     int exitCode = -1;
     QVERIFY(run({}, exitCode).contains(refusedLine));
     QCOMPARE(exitCode, 0);
+}
+
+void TestMain::newCopyAfterHandOverIsNotRefused()
+{
+    // This test plays the copy that restores a backup: it holds the guard, then hands over to
+    // a new copy, which inherits its environment.
+    const QList<QByteArray> names = {"TMPDIR", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM"};
+    QList<QByteArray> saved;
+    for (const QByteArray &name : names)
+        saved.append(qgetenv(name.constData()));
+    const auto restoreEnvironment = qScopeGuard([&] {
+        for (int index = 0; index < names.size(); ++index)
+            qputenv(names.at(index).constData(), saved.at(index));
+    });
+    qputenv("TMPDIR", QFile::encodeName(home->path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home->path()));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QSharedMemory guard(Startup::instanceKey);
+    QVERIFY(Startup::takeInstanceGuard(guard));
+    qint64 pid = 0;
+    const bool started = Startup::startNewCopy(guard, {QStringLiteral(QUORIMATICS_PROGRAM)}, &pid);
+    const auto stopCopy = qScopeGuard([pid] {
+        if (pid <= 0)
+            return;
+        ::kill(pid_t(pid), SIGKILL);
+        (void)QTest::qWaitFor([pid] { return ::kill(pid_t(pid), 0) != 0; }, 10000);
+    });
+    QVERIFY(started);
+    QVERIFY(pid > 0);
+    // Released before the new copy starts; the check below shows the copy found it free.
+    QVERIFY(!guard.isAttached());
+
+    // The new copy was not refused: its window came up and wrote the client list.
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(dataFile("clients.dat")); }, 30000));
+    QVERIFY(::kill(pid_t(pid), 0) == 0);
+    // And now it holds the guard.
+    QSharedMemory another(Startup::instanceKey);
+    QVERIFY(!Startup::takeInstanceGuard(another));
 }
 
 void TestMain::versionOption()

@@ -18,8 +18,9 @@
 // friend of MainWindow: it hands tests the members they read or drive.
 
 #include "../device/fakeping.h"
-#include "mainwindow.h"
 #include "codes.h"
+#include "filedownloader.h"
+#include "mainwindow.h"
 #include "testsupport.h"
 #include "ui_mainwindow.h"
 
@@ -106,6 +107,48 @@ public:
     void programToWork(int row) { w->programToWork(row); }
     int workRowCursor() const { return w->workRowCursor; }
     int selectedMachineRow() const { return w->selectedMachineRow(); }
+
+    // Tools tab. The file dialogs answer path and keep what they were last asked.
+    struct FileQuestions
+    {
+        int count = 0;
+        bool save = false;
+        QString caption;
+        QString folder;
+        QString filter;
+    };
+    std::shared_ptr<FileQuestions> answerFileDialogs(const QString &path)
+    {
+        auto asked = std::make_shared<FileQuestions>();
+        w->fileAnswer = [asked, path](const MainWindow::FileQuestion &question) {
+            *asked = {asked->count + 1, question.save, question.caption, question.folder,
+                      question.filter};
+            return path;
+        };
+        return asked;
+    }
+    FileDownloader *downloader() const { return w->downloader; }
+    Work &savedWork() { return w->savedWork; }
+    bool importCSV() { return w->importCSV(); }
+    // The preset pages' state, for the downloads that replace the store they show.
+    Presets *&presetListStore() { return w->presetListStore; }
+    Presets *&presetEditStore() { return w->presetEditStore; }
+    int &presetType() { return w->presetType; }
+    int &presetRowCursor() { return w->presetRowCursor; }
+    bool &presetLoaded() { return w->presetLoaded; }
+    bool &presetIsNew() { return w->presetIsNew; }
+    bool &presetGranted() { return w->presetGranted; }
+    QPair<QString, int> storedPreset() const
+    {
+        return {w->storedPreset.name, w->storedPreset.version};
+    }
+    QPair<QString, int> actualPreset() const
+    {
+        return {w->actualPreset.name, w->actualPreset.version};
+    }
+    void setStoredPreset(const QString &name, int version) { w->storedPreset = {name, version}; }
+    void setActualPreset(const QString &name, int version) { w->actualPreset = {name, version}; }
+    void readPreset() { w->readPreset(); }
 
 private:
     MainWindow *w;
