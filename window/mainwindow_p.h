@@ -7,6 +7,7 @@
 #include <QString>
 
 class QTableWidget;
+class QTableWidgetItem;
 
 Q_DECLARE_LOGGING_CATEGORY(windowLog)
 
@@ -38,3 +39,49 @@ void setColumnWidths(QTableWidget *table, const QList<int> &widths);
 
 // The operator's name made from an announced serial: printable characters only, at most 30.
 QString operatorNameFromSerial(const QString &serial);
+
+// Column widths of the program list, the program's command table and the preset list for a
+// table width. A width that would fall below zero on a narrow window is 0.
+QList<int> programsTableColumnWidths(int tableWidth);
+QList<int> programTableColumnWidths(int tableWidth);
+QList<int> presetsTableColumnWidths(int tableWidth);
+
+// The first selected row of a table, or 0 when nothing is selected.
+int firstSelectedRow(const QTableWidget *table);
+// A table cell that can be selected but not edited.
+QTableWidgetItem *readOnlyCell(const QString &text, const QString &toolTip = QString());
+
+// The records of a store with exactly this name and version: how many, and the index of the
+// last of them (-1 with none). Unlike findItem it leaves the store's filter and cursor alone,
+// so a list that shows a search keeps showing it.
+struct RecordMatch
+{
+    int count = 0;
+    int last = -1;
+};
+template<typename Store>
+RecordMatch matchRecords(const Store &store, const QString &name, int version)
+{
+    RecordMatch match;
+    for (int index = 0; index < store.count; ++index) {
+        const auto &record = store.items.at(index);
+        if (record.getNameText() == name && record.getVersionInt() == version) {
+            ++match.count;
+            match.last = index;
+        }
+    }
+    return match;
+}
+
+// The indexes of the records that a store's filter lets through, in list order. The walk
+// leaves the cursor at the count, as every rebuild of a list does.
+template<typename Store>
+QList<int> visibleRecords(Store &store)
+{
+    QList<int> indexes;
+    if (store.count == 0)
+        return indexes;
+    for (store.findFirstItem(); store.cursor < store.count; store.nextItem())
+        indexes.append(store.cursor);
+    return indexes;
+}
