@@ -518,8 +518,8 @@ void MainWindow::on_pushButton_preset_toProgram_clicked()
 {
     savePreset();
     // The preset open in the editor, as it is stored now; the list's row may name another
-    // one since the list's search was emptied.
-    if (presetProtected || editedPresetIndex() < 0) {
+    // one since the list's search was emptied. A new preset that could not be kept is gone.
+    if (editedPresetIndex() < 0) {
         hintWidgetShow(tr(" ERROR: preset not saved"));
         return;
     }

@@ -641,9 +641,9 @@ void MainWindow::on_pushButton_program_programToWork_clicked()
         return;
     }
     saveProgram();
-    // The program open in the editor goes to work as it now stands in its store; a name that
-    // could not be saved sends nothing.
-    const int index = programProtected ? -1 : editedProgramIndex();
+    // The program open in the editor goes to work as it now stands in its store, whichever
+    // store and search the list shows.
+    const int index = editedProgramIndex();
     if (index < 0)
         return;
     sendProgramToWork(&programEditStore->items.at(index),

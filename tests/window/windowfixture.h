@@ -34,6 +34,7 @@
 
 class DialogNotes;
 class DialogUser;
+class InfoProgramName;
 
 class MainWindowProbe
 {
@@ -88,6 +89,12 @@ public:
     {
         return w->findPreset(fallback, name, version, kind);
     }
+
+    // Program and preset tabs.
+    Program &editorProgram() { return w->editorProgram; }
+    bool programLoaded() const { return w->programLoaded; }
+    bool presetLoaded() const { return w->presetLoaded; }
+    InfoProgramName *programNameDialog() const { return w->programNameDialog; }
 
 private:
     MainWindow *w;
@@ -268,6 +275,65 @@ public:
         return window->findChild<T *>(QLatin1String(name));
     }
     void switchTab(int index) { probe.ui()->MainPage->setCurrentIndex(index); }
+
+    // Program and preset tabs: a program line names its preset; a negative own time means
+    // the line follows its preset's time.
+    struct Line
+    {
+        QString name;
+        int version = 0;
+        int ownMinutes = -1;
+    };
+    static ProgramInfo program(const QString &name, int version, const QList<Line> &lines = {})
+    {
+        ProgramInfo record;
+        record.create();
+        record.setNameText(name);
+        record.setVersionInt(version);
+        record.recreateCommands(int(lines.size()));
+        for (int i = 0; i < lines.size(); ++i) {
+            Command &line = record.program.items[i];
+            line.setTypeInt(RecordType::Preset);
+            line.setNameText(lines.at(i).name);
+            line.setVersionInt(lines.at(i).version);
+            line.setWorkTimeInt(lines.at(i).ownMinutes);
+        }
+        return record;
+    }
+    // The client's history file with its own presets and programs and no notes.
+    void writeClientStores(const Client &client, const QList<Preset> &presets,
+                           const QList<ProgramInfo> &programs)
+    {
+        History history;
+        history.setFilename(dataPath() + client.getFileNameText());
+        history.presets.items = presets;
+        history.presets.count = int(presets.size());
+        history.programs.items = programs;
+        history.programs.count = int(programs.size());
+        history.saveBase();
+    }
+    // What the files hold, read back by the store classes.
+    QList<Preset> readPresets(const QString &fileName) const
+    {
+        Presets store;
+        store.initBase(dataFile(fileName));
+        store.readBase();
+        return store.items;
+    }
+    QList<ProgramInfo> readPrograms() const
+    {
+        Programs store;
+        store.initBase(dataPath());
+        store.readBase();
+        return store.items;
+    }
+    History readHistory(const Client &client) const
+    {
+        History history;
+        history.setFilename(dataPath() + client.getFileNameText());
+        history.readBase();
+        return history;
+    }
 
     TemporaryHome home;
     FakePing ping;
