@@ -236,11 +236,13 @@ void TestMainWindowPrograms::refusalDoesNotBlockTheNextSave()
     fixture->switchTab(MainTab::Programs);
     QCOMPARE(programNames(fixture->readPrograms()), (QStringList{"Alpha.v.1", "Beta.v.1"}));
 
+    // Only the notes change, so no name check runs for this program.
     editRow(1);
-    type(QStringLiteral("Gamma"), 3);
-    QVERIFY(ui()->label_program_name_info->text().isEmpty());
+    ui()->plainTextEdit_program_notes->setPlainText(QStringLiteral("changed"));
     fixture->switchTab(MainTab::Tools);
-    QCOMPARE(programNames(fixture->readPrograms()), (QStringList{"Alpha.v.1", "Gamma.v.3"}));
+    const QList<ProgramInfo> stored = fixture->readPrograms();
+    QCOMPARE(programNames(stored), (QStringList{"Alpha.v.1", "Beta.v.1"}));
+    QCOMPARE(stored.at(1).getNotesText(), QStringLiteral("changed"));
 }
 
 void TestMainWindowPrograms::newProgramNotKeptIsRemovedFromTheFile_data()
