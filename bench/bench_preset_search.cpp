@@ -1,7 +1,8 @@
 // A search keystroke on the preset list over 10,000 General presets: the window shown
 // offscreen, each keystroke typed into the search box, then the events it leaves (layout and
-// painting) processed. Prints the time per keystroke, the handler alone and with the repaint,
-// against a 16 ms frame.
+// painting) processed. Prints the time per keystroke of the last of several rounds of typing
+// and deleting a search, the handler alone and with the repaint, and over all rounds the
+// median, 90th percentile and maximum against a 16 ms frame.
 #include "windowfixture.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ namespace {
 constexpr quint16 discoveryPort = 21189;
 constexpr int presetCount = 10000;
 constexpr double frameMilliseconds = 16.0;
+constexpr int rounds = 5;
 const QString typed = QStringLiteral("calm 12");
 
 double milliseconds(const QElapsedTimer &timer)
@@ -81,32 +83,46 @@ int main(int argc, char *argv[])
         texts.append(typed.left(length));
 
     QList<Keystroke> keystrokes;
-    for (const QString &text : std::as_const(texts)) {
-        Keystroke keystroke;
-        keystroke.text = text;
-        QElapsedTimer timer;
-        timer.start();
-        search->setText(text);
-        keystroke.handler = milliseconds(timer);
-        QApplication::processEvents();
-        keystroke.withPaint = milliseconds(timer);
-        keystroke.rows = table->rowCount();
-        keystrokes.append(keystroke);
+    QList<double> costs;
+    QList<double> handlerCosts;
+    for (int round = 0; round < rounds; ++round) {
+        keystrokes.clear();
+        for (const QString &text : std::as_const(texts)) {
+            Keystroke keystroke;
+            keystroke.text = text;
+            QElapsedTimer timer;
+            timer.start();
+            search->setText(text);
+            keystroke.handler = milliseconds(timer);
+            QApplication::processEvents();
+            keystroke.withPaint = milliseconds(timer);
+            keystroke.rows = table->rowCount();
+            keystrokes.append(keystroke);
+            costs.append(keystroke.withPaint);
+            handlerCosts.append(keystroke.handler);
+        }
     }
 
-    QList<double> costs;
+    out << "  round " << rounds << " of " << rounds << ":\n";
     for (const Keystroke &keystroke : std::as_const(keystrokes)) {
         out << QStringLiteral("  \"%1\": %2 rows, handler %3 ms, with repaint %4 ms\n")
                         .arg(keystroke.text, -8)
                         .arg(keystroke.rows, 5)
                         .arg(keystroke.handler, 7, 'f', 2)
                         .arg(keystroke.withPaint, 7, 'f', 2);
-        costs.append(keystroke.withPaint);
     }
+    std::sort(handlerCosts.begin(), handlerCosts.end());
+    out << QStringLiteral("  handler alone, %1 keystrokes: median %2 ms, 90th percentile %3 ms, "
+                          "max %4 ms\n")
+                    .arg(handlerCosts.size())
+                    .arg(handlerCosts.at(handlerCosts.size() / 2), 0, 'f', 2)
+                    .arg(handlerCosts.at(handlerCosts.size() * 9 / 10), 0, 'f', 2)
+                    .arg(handlerCosts.last(), 0, 'f', 2);
     std::sort(costs.begin(), costs.end());
-    out << QStringLiteral("  per keystroke with repaint: median %1 ms, max %2 ms (goal within "
-                          "a %3 ms frame)\n")
+    out << QStringLiteral("  with repaint: median %1 ms, 90th percentile %2 ms, max %3 ms (goal "
+                          "within a %4 ms frame)\n")
                     .arg(costs.at(costs.size() / 2), 0, 'f', 2)
+                    .arg(costs.at(costs.size() * 9 / 10), 0, 'f', 2)
                     .arg(costs.last(), 0, 'f', 2)
                     .arg(frameMilliseconds, 0, 'f', 0);
     const bool allShown = keystrokes.last().rows == presetCount;

@@ -6,6 +6,8 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <functional>
+
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -50,6 +52,12 @@ QList<int> presetsTableColumnWidths(int tableWidth);
 int firstSelectedRow(const QTableWidget *table);
 // A table cell that can be selected but not edited.
 QTableWidgetItem *readOnlyCell(const QString &text, const QString &toolTip = QString());
+// Gives a read-only list table rowCount rows and fills each through fill(row). The cells the
+// table already has are reused, so a search keystroke on a long list allocates only for the
+// rows that it did not show before.
+void fillReadOnlyTable(QTableWidget *table, int rowCount, const std::function<void(int)> &fill);
+void setReadOnlyCell(QTableWidget *table, int row, int column, const QString &text,
+                     const QString &toolTip = QString());
 
 // The records of a store with exactly this name and version: how many, and the index of the
 // last of them (-1 with none). Unlike findItem it leaves the store's filter and cursor alone,

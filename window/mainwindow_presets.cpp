@@ -116,25 +116,23 @@ void MainWindow::updatePresetsTable()
 {
     const int remembered = presetRowCursor;
     QTableWidget *table = ui->tableWidget_presetSelection;
-    table->setRowCount(0);
-    if (!presetListStore || presetListStore->count == 0)
+    if (!presetListStore || presetListStore->count == 0) {
+        table->setRowCount(0);
         return;
+    }
     const QList<int> rows = visibleRecords(*presetListStore);
     const QString addTip = tr("Double click to add to program");
     const QString editTip = tr("Double click to edit");
-    // Painting and the header's sizing wait until every row is in.
-    table->setUpdatesEnabled(false);
+    // Every row is as high as the header's default section.
     table->verticalHeader()->setDefaultSectionSize(presetRowHeight);
-    table->setRowCount(int(rows.size()));
-    for (int row = 0; row < rows.size(); ++row) {
+    fillReadOnlyTable(table, int(rows.size()), [&](int row) {
         const Preset &preset = presetListStore->items.at(rows.at(row));
-        table->setItem(row, 0, readOnlyCell(preset.getNameText(), addTip));
-        table->setItem(row, 1, readOnlyCell(preset.getVersionText(), addTip));
-        table->setItem(row, 2, readOnlyCell(preset.getNotesText(), preset.getNotesText()));
-        table->setItem(row, 3, readOnlyCell(preset.getVariableText(), editTip));
-        table->setItem(row, 4, readOnlyCell(preset.getWorkTimeText(), editTip));
-    }
-    table->setUpdatesEnabled(true);
+        setReadOnlyCell(table, row, 0, preset.getNameText(), addTip);
+        setReadOnlyCell(table, row, 1, preset.getVersionText(), addTip);
+        setReadOnlyCell(table, row, 2, preset.getNotesText(), preset.getNotesText());
+        setReadOnlyCell(table, row, 3, preset.getVariableText(), editTip);
+        setReadOnlyCell(table, row, 4, preset.getWorkTimeText(), editTip);
+    });
     updatePresetsTableSize();
     table->selectRow(remembered);
 }

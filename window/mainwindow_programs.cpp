@@ -9,6 +9,7 @@
 #include "storefile.h"
 
 #include <QFile>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -71,6 +72,34 @@ QTableWidgetItem *readOnlyCell(const QString &text, const QString &toolTip)
     return cell;
 }
 
+void fillReadOnlyTable(QTableWidget *table, int rowCount, const std::function<void(int)> &fill)
+{
+    table->setUpdatesEnabled(false);
+    table->setRowCount(rowCount);
+    {
+        // One change signal per cell would cost more than the cells themselves. Nothing else
+        // listens to a list table's cell changes: it has no editors and no sorting, so the
+        // view only has to be repainted afterwards.
+        const QSignalBlocker blocker(table->model());
+        for (int row = 0; row < rowCount; ++row)
+            fill(row);
+    }
+    table->setUpdatesEnabled(true);
+    table->viewport()->update();
+}
+
+void setReadOnlyCell(QTableWidget *table, int row, int column, const QString &text,
+                     const QString &toolTip)
+{
+    QTableWidgetItem *cell = table->item(row, column);
+    if (!cell) {
+        table->setItem(row, column, readOnlyCell(text, toolTip));
+        return;
+    }
+    cell->setText(text);
+    cell->setToolTip(toolTip);
+}
+
 // ---------------------------------------------------------------------------------------
 // Stores
 
@@ -127,19 +156,19 @@ void MainWindow::updateProgramsTable()
 {
     const int remembered = programRowCursor;
     QTableWidget *table = ui->tableWidget_programSelection;
-    table->setRowCount(0);
-    if (!programListStore || programListStore->count == 0)
+    if (!programListStore || programListStore->count == 0) {
+        table->setRowCount(0);
         return;
+    }
     const QList<int> rows = visibleRecords(*programListStore);
     const QString editTip = tr("Double click to edit");
-    table->setRowCount(int(rows.size()));
-    for (int row = 0; row < rows.size(); ++row) {
+    fillReadOnlyTable(table, int(rows.size()), [&](int row) {
         const ProgramInfo &program = programListStore->items.at(rows.at(row));
-        table->setItem(row, 0, readOnlyCell(program.getNameText(), editTip));
-        table->setItem(row, 1, readOnlyCell(program.getVersionText(), editTip));
-        table->setItem(row, 2, readOnlyCell(program.getNotesText(), program.getNotesText()));
-        table->setItem(row, 3, readOnlyCell(program.getWorkTimeText()));
-    }
+        setReadOnlyCell(table, row, 0, program.getNameText(), editTip);
+        setReadOnlyCell(table, row, 1, program.getVersionText(), editTip);
+        setReadOnlyCell(table, row, 2, program.getNotesText(), program.getNotesText());
+        setReadOnlyCell(table, row, 3, program.getWorkTimeText());
+    });
     updateProgramsTableSize();
     table->selectRow(remembered);
 }

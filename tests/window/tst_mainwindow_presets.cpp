@@ -72,6 +72,7 @@ private slots:
     void newPresetNotKeptIsRemovedFromTheFile();
     void addToProgram_data();
     void addToProgram();
+    void searchRebuildsTheRows();
     void doubleClickOnTheList_data();
     void doubleClickOnTheList();
     void columnWidths_data();
@@ -376,6 +377,49 @@ void TestMainWindowPresets::addToProgram()
     const QList<ProgramInfo> stored = clientProgram ? fixture->readHistory(anna).programs.items
                                                     : fixture->readPrograms();
     QCOMPARE(lineNames(stored.first().program), lines);
+}
+
+void TestMainWindowPresets::searchRebuildsTheRows()
+{
+    QList<Preset> list;
+    for (const char *name : {"Alpha", "Beta", "Café", "Gamma"}) {
+        Preset preset = WindowFixture::preset(QString::fromUtf8(name), int(list.size()),
+                                              QString::number(100 * (list.size() + 1)));
+        preset.setNotesText(QStringLiteral("about ") + preset.getNameText());
+        list.append(preset);
+    }
+    seed(list, {}, {}, PresetType::General);
+    fixture->switchTab(MainTab::Presets);
+    QTableWidget *table = ui()->tableWidget_presetSelection;
+    const auto rows = [table] {
+        QStringList shown;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells.append(table->item(row, column)->text());
+            shown.append(cells.join(QLatin1Char('|')));
+        }
+        return shown;
+    };
+    const QStringList all{"Alpha|0|about Alpha|100|5", "Beta|1|about Beta|200|5",
+                          QStringLiteral("Café|2|about Café|300|5"), "Gamma|3|about Gamma|400|5"};
+    QCOMPARE(rows(), all);
+    QCOMPARE(table->item(0, 0)->toolTip(), QStringLiteral("Double click to add to program"));
+    QCOMPARE(table->item(0, 2)->toolTip(), QStringLiteral("about Alpha"));
+    QCOMPARE(table->item(0, 3)->toolTip(), QStringLiteral("Double click to edit"));
+    QCOMPARE(table->rowHeight(0), 50);
+
+    // Case and accents are ignored; the rows left show their own presets.
+    ui()->lineEdit_presetSelection_search->setText(QStringLiteral("CAFE"));
+    QCOMPARE(rows(), QStringList{all.at(2)});
+    QCOMPARE(table->item(0, 2)->toolTip(), QStringLiteral("about Café"));
+    ui()->lineEdit_presetSelection_search->setText(QStringLiteral("a"));
+    QCOMPARE(rows(), all);
+    ui()->lineEdit_presetSelection_search->setText(QStringLiteral("mm"));
+    QCOMPARE(rows(), QStringList{all.at(3)});
+    ui()->pushButton_presetSelection_clear->click();
+    QCOMPARE(rows(), all);
+    QCOMPARE(table->item(3, 2)->toolTip(), QStringLiteral("about Gamma"));
 }
 
 void TestMainWindowPresets::doubleClickOnTheList_data()
