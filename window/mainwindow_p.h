@@ -81,6 +81,35 @@ RecordMatch matchRecords(const Store &store, const QString &name, int version)
     return match;
 }
 
+// Where the record open in an editor stands: a new record by where it was put (newIndex, -1
+// for none), as long as it keeps the empty name and version 0 it was made with; any other by
+// its stored name and version, the last match. -1 when it is gone.
+template<typename Store>
+int editedRecordIndex(const Store &store, int newIndex, const QString &name, int version)
+{
+    if (newIndex < 0)
+        return matchRecords(store, name, version).last;
+    const bool held = newIndex < store.count && store.items.at(newIndex).getNameText().isEmpty()
+            && store.items.at(newIndex).getVersionInt() == 0;
+    return held ? newIndex : -1;
+}
+
+// Takes out the record that an overwrite replaces, the last with this name and version,
+// unless that is the edited record itself; edited follows the edited record. False when
+// nothing was taken out.
+template<typename Store>
+bool eraseOverwritten(Store &store, const QString &name, int version, int &edited)
+{
+    const int other = matchRecords(store, name, version).last;
+    if (other < 0 || other == edited)
+        return false;
+    store.cursor = other;
+    store.eraseItemDB();
+    if (other < edited)
+        --edited;
+    return true;
+}
+
 // The indexes of the records that a store's filter lets through, in list order. The walk
 // leaves the cursor at the count, as every rebuild of a list does.
 template<typename Store>

@@ -338,16 +338,8 @@ int MainWindow::editedPresetIndex() const
 {
     if (!presetLoaded || !presetEditStore)
         return -1;
-    const Presets &store = *presetEditStore;
-    if (presetIsNew) {
-        // Until its first save the new record keeps the empty name and version 0 it was made
-        // with.
-        const bool held = newPresetIndex >= 0 && newPresetIndex < store.count
-                && store.items.at(newPresetIndex).getNameText().isEmpty()
-                && store.items.at(newPresetIndex).getVersionInt() == 0;
-        return held ? newPresetIndex : -1;
-    }
-    return matchRecords(store, storedPreset.name, storedPreset.version).last;
+    return editedRecordIndex(*presetEditStore, presetIsNew ? newPresetIndex : -1, storedPreset.name,
+                             storedPreset.version);
 }
 
 void MainWindow::setGrandedPreset(bool granted)
@@ -470,17 +462,9 @@ void MainWindow::savePreset()
     int edited = editedPresetIndex();
     if (edited < 0)
         return;
-    if (presetOverwrite) {
-        const int other = matchRecords(*presetEditStore, actualPreset.name, actualPreset.version)
-                                  .last;
-        if (other >= 0 && other != edited) {
-            presetEditStore->cursor = other;
-            presetEditStore->eraseItem();
-            if (other < edited)
-                --edited;
-            presetOverwrite = false;
-        }
-    }
+    if (presetOverwrite
+        && eraseOverwritten(*presetEditStore, actualPreset.name, actualPreset.version, edited))
+        presetOverwrite = false;
     writePresetEdit(edited);
 }
 

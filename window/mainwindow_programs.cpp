@@ -344,16 +344,8 @@ int MainWindow::editedProgramIndex() const
 {
     if (!programLoaded || !programEditStore)
         return -1;
-    const Programs &store = *programEditStore;
-    if (programIsNew) {
-        // Until its first save the new record keeps the empty name and version 0 it was made
-        // with.
-        const bool held = newProgramIndex >= 0 && newProgramIndex < store.count
-                && store.items.at(newProgramIndex).getNameText().isEmpty()
-                && store.items.at(newProgramIndex).getVersionInt() == 0;
-        return held ? newProgramIndex : -1;
-    }
-    return matchRecords(store, storedProgram.name, storedProgram.version).last;
+    return editedRecordIndex(*programEditStore, programIsNew ? newProgramIndex : -1,
+                             storedProgram.name, storedProgram.version);
 }
 
 void MainWindow::showProgram()
@@ -621,17 +613,9 @@ void MainWindow::saveProgram()
     int edited = editedProgramIndex();
     if (edited < 0)
         return;
-    if (programOverwrite) {
-        const int other = matchRecords(*programEditStore, actualProgram.name, actualProgram.version)
-                                  .last;
-        if (other >= 0 && other != edited) {
-            programEditStore->cursor = other;
-            programEditStore->eraseItemDB();
-            if (other < edited)
-                --edited;
-            programOverwrite = false;
-        }
-    }
+    if (programOverwrite
+        && eraseOverwritten(*programEditStore, actualProgram.name, actualProgram.version, edited))
+        programOverwrite = false;
     writeProgramEdit(edited);
 }
 

@@ -15,23 +15,6 @@ namespace {
 
 constexpr quint16 discoveryPort = 21181;
 
-QStringList presetNames(const QList<Preset> &presets)
-{
-    QStringList names;
-    for (const Preset &preset : presets)
-        names.append(preset.getNameText() + QStringLiteral(".v.")
-                     + QString::number(preset.getVersionInt()));
-    return names;
-}
-
-QStringList lineNames(const Program &lines)
-{
-    QStringList names;
-    for (const Command &line : lines.items)
-        names.append(line.getNameText());
-    return names;
-}
-
 QList<Preset> presets(const QStringList &names)
 {
     QList<Preset> records;
@@ -205,7 +188,7 @@ void TestMainWindowPresets::nameCheck()
             ? fixture->readPresets(generalFile)
             : (store == PresetType::Client ? fixture->readHistory(anna).presets.items
                                            : fixture->readPresets(genuineFile));
-    QCOMPARE(presetNames(stored), expected);
+    QCOMPARE(WindowFixture::recordNames(stored), expected);
 }
 
 void TestMainWindowPresets::overwriteKeepsTheEditedRecord_data()
@@ -234,7 +217,7 @@ void TestMainWindowPresets::overwriteKeepsTheEditedRecord()
     fixture->switchTab(MainTab::Tools);
 
     const QList<Preset> stored = fixture->readPresets(generalFile);
-    QCOMPARE(presetNames(stored), after);
+    QCOMPARE(WindowFixture::recordNames(stored), after);
     QCOMPARE(stored.at(after.indexOf(QStringLiteral("Target.v.2"))).getVariableText(),
              QStringLiteral("1111"));
 }
@@ -262,7 +245,7 @@ void TestMainWindowPresets::editingALegitimatePresetWritesOnlyItsFile()
         QVERIFY2(changed == (name == genuineFile), qPrintable(name));
     }
     const QList<Preset> stored = fixture->readPresets(genuineFile);
-    QCOMPARE(presetNames(stored), (QStringList{"Lib.v.1", "Other.v.1"}));
+    QCOMPARE(WindowFixture::recordNames(stored), (QStringList{"Lib.v.1", "Other.v.1"}));
     QCOMPARE(stored.at(1).getVariableText(), QStringLiteral("7777"));
     QCOMPARE(stored.at(1).getNotesText(), QStringLiteral("edited"));
     QCOMPARE(stored.at(1).getWorkTimeInt(), 9);
@@ -285,18 +268,20 @@ void TestMainWindowPresets::newPresetNotKeptIsRemovedFromTheFile()
     ui()->pushButton_presetSelection_new->click();
     QCOMPARE(fixture->probe.currentTab(), int(MainTab::Preset));
     // Leaving the list wrote the new record, in the row that was selected.
-    QCOMPARE(presetNames(fixture->readPresets(generalFile)),
+    QCOMPARE(WindowFixture::recordNames(fixture->readPresets(generalFile)),
              (QStringList{"A.v.1", ".v.0", "B.v.1"}));
 
     ui()->lineEdit_preset_name->setText(name);
     ui()->spinBox_preset_mutation->setValue(1);
     fixture->switchTab(MainTab::Tools);
-    QCOMPARE(presetNames(fixture->readPresets(generalFile)), (QStringList{"A.v.1", "B.v.1"}));
+    QCOMPARE(WindowFixture::recordNames(fixture->readPresets(generalFile)),
+             (QStringList{"A.v.1", "B.v.1"}));
 
     // It does not come back with the next read either.
     fixture->close();
     fixture->open();
-    QCOMPARE(presetNames(fixture->probe.generalPresets().items), (QStringList{"A.v.1", "B.v.1"}));
+    QCOMPARE(WindowFixture::recordNames(fixture->probe.generalPresets().items),
+             (QStringList{"A.v.1", "B.v.1"}));
 }
 
 void TestMainWindowPresets::addToProgram_data()
@@ -371,12 +356,13 @@ void TestMainWindowPresets::addToProgram()
         ui()->pushButton_presetSelection_toProgram->click();
     }
     QCOMPARE(fixture->probe.hintLabel()->text(), hint);
-    QCOMPARE(lineNames(fixture->probe.editorProgram()), programOpen ? lines : QStringList());
+    QCOMPARE(WindowFixture::lineNames(fixture->probe.editorProgram()),
+             programOpen ? lines : QStringList());
 
     // The program is written at once.
     const QList<ProgramInfo> stored = clientProgram ? fixture->readHistory(anna).programs.items
                                                     : fixture->readPrograms();
-    QCOMPARE(lineNames(stored.first().program), lines);
+    QCOMPARE(WindowFixture::lineNames(stored.first().program), lines);
 }
 
 void TestMainWindowPresets::searchRebuildsTheRows()

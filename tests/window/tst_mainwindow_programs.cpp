@@ -15,23 +15,6 @@ namespace {
 
 constexpr quint16 discoveryPort = 21180;
 
-QStringList programNames(const QList<ProgramInfo> &programs)
-{
-    QStringList names;
-    for (const ProgramInfo &program : programs)
-        names.append(program.getNameText() + QStringLiteral(".v.")
-                     + QString::number(program.getVersionInt()));
-    return names;
-}
-
-QStringList lineNames(const Program &lines)
-{
-    QStringList names;
-    for (const Command &line : lines.items)
-        names.append(line.getNameText());
-    return names;
-}
-
 QList<int> shownWidths(const QTableWidget *table)
 {
     QList<int> widths;
@@ -191,8 +174,8 @@ void TestMainWindowPrograms::nameCheck()
     QCOMPARE(ui()->MainPage->tabText(MainTab::Program), title);
 
     fixture->switchTab(MainTab::Tools);
-    QCOMPARE(programNames(fixture->readPrograms()), generalAfter);
-    QCOMPARE(programNames(fixture->readHistory(anna).programs.items), clientAfter);
+    QCOMPARE(WindowFixture::recordNames(fixture->readPrograms()), generalAfter);
+    QCOMPARE(WindowFixture::recordNames(fixture->readHistory(anna).programs.items), clientAfter);
 }
 
 void TestMainWindowPrograms::overwriteKeepsTheEditedRecord_data()
@@ -221,9 +204,9 @@ void TestMainWindowPrograms::overwriteKeepsTheEditedRecord()
     fixture->switchTab(MainTab::Tools);
 
     const QList<ProgramInfo> stored = fixture->readPrograms();
-    QCOMPARE(programNames(stored), after);
+    QCOMPARE(WindowFixture::recordNames(stored), after);
     const ProgramInfo &saved = stored.at(after.indexOf(QStringLiteral("Target.v.2")));
-    QCOMPARE(lineNames(saved.program), QStringList{"Mine"});
+    QCOMPARE(WindowFixture::lineNames(saved.program), QStringList{"Mine"});
 }
 
 void TestMainWindowPrograms::refusalDoesNotBlockTheNextSave()
@@ -234,14 +217,15 @@ void TestMainWindowPrograms::refusalDoesNotBlockTheNextSave()
     type(QStringLiteral("Taken"), 1);
     QCOMPARE(ui()->label_program_name_info->text(), inClientsMessage);
     fixture->switchTab(MainTab::Programs);
-    QCOMPARE(programNames(fixture->readPrograms()), (QStringList{"Alpha.v.1", "Beta.v.1"}));
+    QCOMPARE(WindowFixture::recordNames(fixture->readPrograms()),
+             (QStringList{"Alpha.v.1", "Beta.v.1"}));
 
     // Only the notes change, so no name check runs for this program.
     editRow(1);
     ui()->plainTextEdit_program_notes->setPlainText(QStringLiteral("changed"));
     fixture->switchTab(MainTab::Tools);
     const QList<ProgramInfo> stored = fixture->readPrograms();
-    QCOMPARE(programNames(stored), (QStringList{"Alpha.v.1", "Beta.v.1"}));
+    QCOMPARE(WindowFixture::recordNames(stored), (QStringList{"Alpha.v.1", "Beta.v.1"}));
     QCOMPARE(stored.at(1).getNotesText(), QStringLiteral("changed"));
 }
 
@@ -262,12 +246,14 @@ void TestMainWindowPrograms::newProgramNotKeptIsRemovedFromTheFile()
     ui()->pushButton_programSelection_new->click();
     QCOMPARE(fixture->probe.currentTab(), int(MainTab::Program));
     // Leaving the list wrote the new record, in the row that was selected.
-    QCOMPARE(programNames(fixture->readPrograms()), (QStringList{"A.v.1", ".v.0", "B.v.1"}));
+    QCOMPARE(WindowFixture::recordNames(fixture->readPrograms()),
+             (QStringList{"A.v.1", ".v.0", "B.v.1"}));
 
     type(name, 0);
     fixture->switchTab(MainTab::Tools);
-    QCOMPARE(programNames(fixture->readPrograms()), (QStringList{"A.v.1", "B.v.1"}));
-    QCOMPARE(programNames(fixture->probe.generalPrograms().items), (QStringList{"A.v.1", "B.v.1"}));
+    QCOMPARE(WindowFixture::recordNames(fixture->readPrograms()), (QStringList{"A.v.1", "B.v.1"}));
+    QCOMPARE(WindowFixture::recordNames(fixture->probe.generalPrograms().items),
+             (QStringList{"A.v.1", "B.v.1"}));
     // The editor has nothing left to show or save.
     fixture->switchTab(MainTab::Program);
     QVERIFY(!ui()->tab_program->isEnabled());
@@ -281,7 +267,7 @@ void TestMainWindowPrograms::emptiedNameIsNotSaved()
     ui()->plainTextEdit_program_notes->setPlainText(QStringLiteral("changed"));
     fixture->switchTab(MainTab::Tools);
     const QList<ProgramInfo> stored = fixture->readPrograms();
-    QCOMPARE(programNames(stored), QStringList{"Alpha.v.1"});
+    QCOMPARE(WindowFixture::recordNames(stored), QStringList{"Alpha.v.1"});
     QVERIFY(stored.first().getNotesText().isEmpty());
 }
 
@@ -468,18 +454,22 @@ void TestMainWindowPrograms::lineMovesAndDelete()
     QTableWidget *table = ui()->tableWidget_program;
     table->selectRow(2);
     ui()->pushButton_program_moveUp->click();
-    QCOMPARE(lineNames(fixture->probe.editorProgram()), (QStringList{"One", "Three", "Two"}));
+    QCOMPARE(WindowFixture::lineNames(fixture->probe.editorProgram()),
+             (QStringList{"One", "Three", "Two"}));
     ui()->pushButton_program_moveUp->click();
     ui()->pushButton_program_moveUp->click();
-    QCOMPARE(lineNames(fixture->probe.editorProgram()), (QStringList{"Three", "One", "Two"}));
+    QCOMPARE(WindowFixture::lineNames(fixture->probe.editorProgram()),
+             (QStringList{"Three", "One", "Two"}));
     ui()->pushButton_program_moveDown->click();
-    QCOMPARE(lineNames(fixture->probe.editorProgram()), (QStringList{"One", "Three", "Two"}));
+    QCOMPARE(WindowFixture::lineNames(fixture->probe.editorProgram()),
+             (QStringList{"One", "Three", "Two"}));
     ui()->pushButton_program_deleteLine->click();
-    QCOMPARE(lineNames(fixture->probe.editorProgram()), (QStringList{"One", "Two"}));
+    QCOMPARE(WindowFixture::lineNames(fixture->probe.editorProgram()), (QStringList{"One", "Two"}));
     QCOMPARE(table->rowCount(), 2);
 
     fixture->switchTab(MainTab::Tools);
-    QCOMPARE(lineNames(fixture->readPrograms().first().program), (QStringList{"One", "Two"}));
+    QCOMPARE(WindowFixture::lineNames(fixture->readPrograms().first().program),
+             (QStringList{"One", "Two"}));
 }
 
 void TestMainWindowPrograms::columnWidths_data()

@@ -312,6 +312,23 @@ public:
         history.programs.count = int(programs.size());
         history.saveBase();
     }
+    // "name.v.version" of each record, and the preset names of a program's lines, in order.
+    template<typename Record>
+    static QStringList recordNames(const QList<Record> &records)
+    {
+        QStringList names;
+        for (const Record &record : records)
+            names.append(record.getNameText() + QStringLiteral(".v.")
+                         + QString::number(record.getVersionInt()));
+        return names;
+    }
+    static QStringList lineNames(const Program &lines)
+    {
+        QStringList names;
+        for (const Command &line : lines.items)
+            names.append(line.getNameText());
+        return names;
+    }
     // What the files hold, read back by the store classes.
     QList<Preset> readPresets(const QString &fileName) const
     {
