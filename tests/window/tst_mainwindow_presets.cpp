@@ -60,6 +60,8 @@ private slots:
     void doubleClickOnTheList();
     void columnWidths_data();
     void columnWidths();
+    void addToProgramNeedsAClientForTheClientStore_data();
+    void addToProgramNeedsAClientForTheClientStore();
 
 private:
     // General, Anna's own and Legitimate presets; the list shows the store of listStore.
@@ -469,6 +471,35 @@ void TestMainWindowPresets::columnWidths()
     for (int column = 0; column < table->columnCount(); ++column)
         shown.append(table->columnWidth(column));
     QCOMPARE(shown, widths);
+}
+
+void TestMainWindowPresets::addToProgramNeedsAClientForTheClientStore_data()
+{
+    QTest::addColumn<int>("store");
+    QTest::addColumn<QString>("clientName");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("Legitimate") << int(PresetType::Genuine) << "" << true;
+    QTest::newRow("General") << int(PresetType::General) << "" << true;
+    QTest::newRow("Client with a client") << int(PresetType::Client) << "Anna" << true;
+    QTest::newRow("Client without a client") << int(PresetType::Client) << "" << false;
+}
+
+void TestMainWindowPresets::addToProgramNeedsAClientForTheClientStore()
+{
+    QFETCH(int, store);
+    QFETCH(QString, clientName);
+    QFETCH(bool, enabled);
+    seed({}, {}, {}, store);
+    fixture->switchTab(MainTab::Presets);
+    ui()->lineEdit_client_name->setText(clientName);
+    fixture->windowTick();
+    QCOMPARE(ui()->pushButton_presetSelection_toProgram->isEnabled(), enabled);
+    // The list's own edits stay available.
+    for (QPushButton *button :
+         {ui()->pushButton_presetSelection_new, ui()->pushButton_presetSelection_delete,
+          ui()->pushButton_presetSelection_moveUp, ui()->pushButton_presetSelection_moveDown,
+          ui()->pushButton_presetSelection_edit})
+        QVERIFY(button->isEnabled());
 }
 
 QTEST_MAIN(TestMainWindowPresets)

@@ -59,6 +59,8 @@ private slots:
     void lineMovesAndDelete();
     void columnWidths_data();
     void columnWidths();
+    void listButtonsNeedAClientForTheClientStore_data();
+    void listButtonsNeedAClientForTheClientStore();
 
 private:
     // Anna's history holds the client programs; the General programs are in "programs.dat".
@@ -504,6 +506,32 @@ void TestMainWindowPrograms::columnWidths()
     table->resize(width, 300);
     fixture->windowTick();
     QCOMPARE(shownWidths(table), widths);
+}
+
+void TestMainWindowPrograms::listButtonsNeedAClientForTheClientStore_data()
+{
+    QTest::addColumn<bool>("general");
+    QTest::addColumn<QString>("clientName");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("General") << true << "" << true;
+    QTest::newRow("Client with a client") << false << "Anna" << true;
+    QTest::newRow("Client without a client") << false << "" << false;
+}
+
+void TestMainWindowPrograms::listButtonsNeedAClientForTheClientStore()
+{
+    QFETCH(bool, general);
+    QFETCH(QString, clientName);
+    QFETCH(bool, enabled);
+    seed({}, {}, general);
+    fixture->switchTab(MainTab::Programs);
+    ui()->lineEdit_client_name->setText(clientName);
+    fixture->windowTick();
+    for (QPushButton *button :
+         {ui()->pushButton_programSelection_new, ui()->pushButton_programSelection_delete,
+          ui()->pushButton_programSelection_moveUp, ui()->pushButton_programSelection_moveDown,
+          ui()->pushButton_programSelection_edit})
+        QCOMPARE(button->isEnabled(), enabled);
 }
 
 QTEST_MAIN(TestMainWindowPrograms)
