@@ -156,12 +156,7 @@ void MainWindow::saveBeforeClose()
         ui->lineEdit_history_search->clear();
         break;
     case MainTab::Programs:
-        // The list shows either the General programs or the loaded client's, which live in
-        // its history file.
-        if (appSettings.getProgramsGenuine())
-            generalPrograms.saveBase();
-        else
-            saveLoadedHistory();
+        savePrograms();
         ui->lineEdit_programSelection_search->clear();
         break;
     case MainTab::Program:

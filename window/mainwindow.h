@@ -321,6 +321,18 @@ private:
     void saveProgram();
     void setTabProgramName(const QString &name);
     void setTabWorkName(const QString &name);
+    // The General programs or the loaded client's, and the file that holds them.
+    Programs *programStoreOf(bool general);
+    void saveProgramStore(bool general);
+    // Index in programEditStore of the program open in the editor, or -1 when it has none.
+    int editedProgramIndex() const;
+    void insertNewProgram();
+    // Takes the unsaved new program out of its store again, writes the store and closes the
+    // editor.
+    void dropNewProgram();
+    void writeProgramEdit(int index);
+    // The preset of a program line and its store code (10 not found, 11 found more than once).
+    const Preset *linePreset(const Command &line, Preset &fallback, int &kind);
 
     // --- mainwindow_presets.cpp: preset tabs 4 and 5 ---
     void readPresets();
@@ -337,6 +349,19 @@ private:
     void savePreset();
     void setPresetType(int type);
     void PresetsEditEnable(bool on);
+    // The store of a PresetType code and the file that holds it.
+    Presets *presetStoreOf(int type);
+    void savePresetStore(int type);
+    // Index in presetEditStore of the preset open in the editor, or -1 when it has none.
+    int editedPresetIndex() const;
+    void insertNewPreset();
+    // Takes the unsaved new preset out of its store again, writes the store and closes the
+    // editor.
+    void dropNewPreset();
+    void writePresetEdit(int index);
+    void choosePresetStore(int type);
+    // Puts a preset first in the program open in the editor and saves the program.
+    void addPresetToProgram(const NameVersion &preset, int store);
 
     // --- mainwindow_tools.cpp: Tools tab ---
     bool importCSV();
@@ -439,6 +464,8 @@ private:
     bool programGranted = false;
     bool programLoaded = false;
     int programTotalTime = 0;
+    // Where New put the new program, while programIsNew.
+    int newProgramIndex = -1;
 
     // Preset tabs.
     int presetRowCursor = 0;
@@ -455,6 +482,8 @@ private:
     bool presetOverwrite = false;
     bool presetGranted = false;
     bool presetLoaded = false;
+    // Where New put the new preset, while presetIsNew.
+    int newPresetIndex = -1;
 
     // Tools tab. Tests answer the file dialogs and see the restart through these.
     std::function<QString(const FileQuestion &)> fileAnswer;

@@ -29,12 +29,6 @@ QList<int> historyTableColumnWidths(int tableWidth)
     return {100, qMax(tableWidth - 150, 300)};
 }
 
-int firstSelectedRow(const QTableWidget *table)
-{
-    const QModelIndexList selected = table->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? 0 : selected.first().row();
-}
-
 QTableWidgetItem *textCell(const QString &text, const QString &toolTip)
 {
     auto *cell = new QTableWidgetItem(text);

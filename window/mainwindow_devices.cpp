@@ -222,8 +222,7 @@ void MainWindow::showMachine()
 
 void MainWindow::on_tableWidget_machinesSelection_itemSelectionChanged()
 {
-    const QModelIndexList rows = ui->tableWidget_machinesSelection->selectionModel()->selectedRows();
-    machineRowCursor = rows.isEmpty() ? 0 : rows.first().row();
+    machineRowCursor = firstSelectedRow(ui->tableWidget_machinesSelection);
     if (machinesTableRefreshing)
         return;
     ui->tableWidget_veltoLogs->selectRow(0);

@@ -6,7 +6,10 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <functional>
+
 class QTableWidget;
+class QTableWidgetItem;
 
 Q_DECLARE_LOGGING_CATEGORY(windowLog)
 
@@ -38,3 +41,84 @@ void setColumnWidths(QTableWidget *table, const QList<int> &widths);
 
 // The operator's name made from an announced serial: printable characters only, at most 30.
 QString operatorNameFromSerial(const QString &serial);
+
+// Column widths of the program list, the program's command table and the preset list for a
+// table width. A width that would fall below zero on a narrow window is 0.
+QList<int> programsTableColumnWidths(int tableWidth);
+QList<int> programTableColumnWidths(int tableWidth);
+QList<int> presetsTableColumnWidths(int tableWidth);
+
+// The first selected row of a table, or 0 when nothing is selected.
+int firstSelectedRow(const QTableWidget *table);
+// A table cell that can be selected but not edited.
+QTableWidgetItem *readOnlyCell(const QString &text, const QString &toolTip = QString());
+// Gives a read-only list table rowCount rows and fills each through fill(row). The cells the
+// table already has are reused, so a search keystroke on a long list allocates only for the
+// rows that it did not show before.
+void fillReadOnlyTable(QTableWidget *table, int rowCount, const std::function<void(int)> &fill);
+void setReadOnlyCell(QTableWidget *table, int row, int column, const QString &text,
+                     const QString &toolTip = QString());
+
+// The records of a store with exactly this name and version: how many, and the index of the
+// last of them (-1 with none). Unlike findItem it leaves the store's filter and cursor alone,
+// so a list that shows a search keeps showing it.
+struct RecordMatch
+{
+    int count = 0;
+    int last = -1;
+};
+template<typename Store>
+RecordMatch matchRecords(const Store &store, const QString &name, int version)
+{
+    RecordMatch match;
+    for (int index = 0; index < store.count; ++index) {
+        const auto &record = store.items.at(index);
+        if (record.getNameText() == name && record.getVersionInt() == version) {
+            ++match.count;
+            match.last = index;
+        }
+    }
+    return match;
+}
+
+// Where the record open in an editor stands: a new record by where it was put (newIndex, -1
+// for none), as long as it keeps the empty name and version 0 it was made with; any other by
+// its stored name and version, the last match. -1 when it is gone.
+template<typename Store>
+int editedRecordIndex(const Store &store, int newIndex, const QString &name, int version)
+{
+    if (newIndex < 0)
+        return matchRecords(store, name, version).last;
+    const bool held = newIndex < store.count && store.items.at(newIndex).getNameText().isEmpty()
+            && store.items.at(newIndex).getVersionInt() == 0;
+    return held ? newIndex : -1;
+}
+
+// Takes out the record that an overwrite replaces, the last with this name and version,
+// unless that is the edited record itself; edited follows the edited record. False when
+// nothing was taken out.
+template<typename Store>
+bool eraseOverwritten(Store &store, const QString &name, int version, int &edited)
+{
+    const int other = matchRecords(store, name, version).last;
+    if (other < 0 || other == edited)
+        return false;
+    store.cursor = other;
+    store.eraseItemDB();
+    if (other < edited)
+        --edited;
+    return true;
+}
+
+// The indexes of the records that a store's filter lets through, in list order. The walk
+// leaves the cursor at the count, as every rebuild of a list does.
+template<typename Store>
+QList<int> visibleRecords(Store &store)
+{
+    QList<int> indexes;
+    if (store.count == 0)
+        return indexes;
+    for (store.findFirstItem(); store.cursor < store.count; store.nextItem())
+        indexes.append(store.cursor);
+    return indexes;
+}

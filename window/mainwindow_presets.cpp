@@ -7,29 +7,39 @@
 #include "mainwindow_p.h"
 #include "codes.h"
 
-void MainWindow::readPresets()
+#include <QHeaderView>
+
+namespace {
+
+constexpr int presetRowHeight = 50;
+
+} // namespace
+
+QList<int> presetsTableColumnWidths(int tableWidth)
 {
-    // Filled in with the preset tabs.
+    const int v = tableWidth - 300;
+    const int name = qBound(300, v, 600);
+    return {name, 80, qMax(v - name, 0), 90, 80};
 }
 
-void MainWindow::showPresets()
+// ---------------------------------------------------------------------------------------
+// Stores
+
+Presets *MainWindow::presetStoreOf(int type)
 {
-    // Filled in with the preset tabs.
+    switch (type) {
+    case PresetType::Genuine:
+        return &genuinePresets;
+    case PresetType::General:
+        return &generalPresets;
+    default:
+        return &clientStore.history.presets;
+    }
 }
 
-void MainWindow::updatePresetsTable()
+void MainWindow::savePresetStore(int type)
 {
-    // Filled in with the preset tabs.
-}
-
-void MainWindow::updatePresetsTableSize()
-{
-    // Filled in with the preset tabs.
-}
-
-void MainWindow::savePresets()
-{
-    switch (appSettings.getPresetsGenuine()) {
+    switch (type) {
     case PresetType::Genuine:
         genuinePresets.saveBase();
         break;
@@ -38,126 +48,335 @@ void MainWindow::savePresets()
         break;
     default:
         // The client's presets live in its history file.
-        clientStore.findItem(clientName, 0);
-        clientStore.saveHistory();
+        saveLoadedHistory();
         break;
     }
 }
 
-void MainWindow::createPreset()
+void MainWindow::savePresets()
 {
-    // Filled in with the preset tabs.
-}
-
-void MainWindow::readPreset()
-{
-    // Filled in with the preset tabs.
-}
-
-void MainWindow::showPreset()
-{
-    // Filled in with the preset tabs.
-}
-
-void MainWindow::clearUIPreset()
-{
-    // Filled in with the preset tabs.
-}
-
-void MainWindow::setGrandedPreset(bool granted)
-{
-    // Filled in with the preset tabs.
-    Q_UNUSED(granted);
-}
-
-void MainWindow::testPresetExist()
-{
-    // Filled in with the preset tabs.
-}
-
-void MainWindow::savePreset()
-{
-    // Filled in with the preset tabs.
+    savePresetStore(appSettings.getPresetsGenuine());
 }
 
 void MainWindow::setPresetType(int type)
 {
-    // Filled in with the preset tabs.
-    Q_UNUSED(type);
+    presetType = type;
+    presetEditStore = presetStoreOf(type);
 }
 
-void MainWindow::PresetsEditEnable(bool on)
+void MainWindow::readPresets()
 {
-    // Filled in with the preset tabs.
-    Q_UNUSED(on);
+    presetListRefreshing = true;
+    const int type = appSettings.getPresetsGenuine();
+    QRadioButton *radio = type == PresetType::Genuine
+            ? ui->radioButton_presetGenuine
+            : (type == PresetType::General ? ui->radioButton_presetGeneral
+                                           : ui->radioButton_presetClient);
+    radio->setChecked(true);
+    presetListStore = presetStoreOf(type);
+    presetListRefreshing = false;
+}
+
+void MainWindow::choosePresetStore(int type)
+{
+    if (presetListRefreshing)
+        return;
+    savePresets();
+    appSettings.setPresetsGenuine(type);
+    readPresets();
+    showPresets();
 }
 
 void MainWindow::on_radioButton_presetGenuine_clicked()
 {
-    // Filled in with the preset tabs.
+    choosePresetStore(PresetType::Genuine);
 }
 
 void MainWindow::on_radioButton_presetGeneral_clicked()
 {
-    // Filled in with the preset tabs.
+    choosePresetStore(PresetType::General);
 }
 
 void MainWindow::on_radioButton_presetClient_clicked()
 {
-    // Filled in with the preset tabs.
+    choosePresetStore(PresetType::Client);
+}
+
+// ---------------------------------------------------------------------------------------
+// The preset list
+
+void MainWindow::showPresets()
+{
+    ui->pushButton_presetSelection_toProgram->setEnabled(programLoaded);
+    updatePresetsTable();
+}
+
+void MainWindow::updatePresetsTable()
+{
+    const int remembered = presetRowCursor;
+    QTableWidget *table = ui->tableWidget_presetSelection;
+    if (!presetListStore || presetListStore->count == 0) {
+        table->setRowCount(0);
+        return;
+    }
+    const QList<int> rows = visibleRecords(*presetListStore);
+    const QString addTip = tr("Double click to add to program");
+    const QString editTip = tr("Double click to edit");
+    // Every row is as high as the header's default section.
+    table->verticalHeader()->setDefaultSectionSize(presetRowHeight);
+    fillReadOnlyTable(table, int(rows.size()), [&](int row) {
+        const Preset &preset = presetListStore->items.at(rows.at(row));
+        setReadOnlyCell(table, row, 0, preset.getNameText(), addTip);
+        setReadOnlyCell(table, row, 1, preset.getVersionText(), addTip);
+        setReadOnlyCell(table, row, 2, preset.getNotesText(), preset.getNotesText());
+        setReadOnlyCell(table, row, 3, preset.getVariableText(), editTip);
+        setReadOnlyCell(table, row, 4, preset.getWorkTimeText(), editTip);
+    });
+    updatePresetsTableSize();
+    table->selectRow(remembered);
+}
+
+void MainWindow::updatePresetsTableSize()
+{
+    QTableWidget *table = ui->tableWidget_presetSelection;
+    setColumnWidths(table, presetsTableColumnWidths(table->width()));
+    ui->pushButton_presetSelection_toProgram->setEnabled(
+            !(ui->radioButton_presetClient->isChecked()
+              && ui->lineEdit_client_name->text().isEmpty()));
+    PresetsEditEnable(true);
+    ui->pushButton_presetSelection_edit->setEnabled(true);
+}
+
+void MainWindow::PresetsEditEnable(bool on)
+{
+    for (QPushButton *button :
+         {ui->pushButton_presetSelection_new, ui->pushButton_presetSelection_delete,
+          ui->pushButton_presetSelection_moveUp, ui->pushButton_presetSelection_moveDown})
+        button->setEnabled(on);
 }
 
 void MainWindow::on_lineEdit_presetSelection_search_textChanged(const QString &text)
 {
-    // Filled in with the preset tabs.
-    Q_UNUSED(text);
+    qCDebug(windowLog) << text;
+    if (!presetListStore)
+        return;
+    presetListStore->setFilterText(text);
+    updatePresetsTable();
 }
 
 void MainWindow::on_pushButton_presetSelection_clear_clicked()
 {
-    // Filled in with the preset tabs.
+    ui->lineEdit_presetSelection_search->clear();
 }
 
 void MainWindow::on_tableWidget_presetSelection_itemSelectionChanged()
 {
-    // Filled in with the preset tabs.
+    presetRowCursor = firstSelectedRow(ui->tableWidget_presetSelection);
 }
 
 void MainWindow::on_pushButton_presetSelection_new_clicked()
 {
-    // Filled in with the preset tabs.
+    setPresetType(appSettings.getPresetsGenuine());
+    createPreset();
+    ui->MainPage->setCurrentIndex(MainTab::Preset);
+}
+
+void MainWindow::createPreset()
+{
+    presetEditStore->selectItem(presetRowCursor);
+    actualPreset = NameVersion();
+    clearUIPreset();
+    insertNewPreset();
+    readPreset();
+}
+
+void MainWindow::insertNewPreset()
+{
+    presetEditStore->createItem();
+    presetEditStore->setSignedAutorText(appSettings.operatorRecord.getNameText());
+    newPresetIndex = presetEditStore->cursor;
+    presetIsNew = true;
 }
 
 void MainWindow::on_pushButton_presetSelection_delete_clicked()
 {
-    // Filled in with the preset tabs.
+    if (!presetListStore)
+        return;
+    presetListStore->selectItem(presetRowCursor);
+    if (presetListStore->hasCurrent()) {
+        if (presetListStore == presetEditStore && presetListStore->cursor == editedPresetIndex())
+            clearUIPreset();
+        presetListStore->eraseItem();
+    }
+    updatePresetsTable();
 }
 
 void MainWindow::on_pushButton_presetSelection_moveUp_clicked()
 {
-    // Filled in with the preset tabs.
+    if (!presetListStore || !presetListStore->moveUpItem(presetRowCursor))
+        return;
+    --presetRowCursor;
+    updatePresetsTable();
 }
 
 void MainWindow::on_pushButton_presetSelection_moveDown_clicked()
 {
-    // Filled in with the preset tabs.
+    if (!presetListStore || !presetListStore->moveDownItem(presetRowCursor))
+        return;
+    ++presetRowCursor;
+    updatePresetsTable();
 }
 
 void MainWindow::on_pushButton_presetSelection_edit_clicked()
 {
-    // Filled in with the preset tabs.
+    qCDebug(windowLog) << "tw selct item" << presetRowCursor;
+    if (!presetListStore)
+        return;
+    presetListStore->selectItem(presetRowCursor);
+    actualPreset = NameVersion{presetListStore->getNameText(), presetListStore->getVersionInt()};
+    setPresetType(appSettings.getPresetsGenuine());
+    readPreset();
+    ui->MainPage->setCurrentIndex(MainTab::Preset);
 }
 
-void MainWindow::on_tableWidget_presetSelection_cellDoubleClicked(int row, int column)
+void MainWindow::on_tableWidget_presetSelection_cellDoubleClicked(int, int column)
 {
-    // Filled in with the preset tabs.
-    Q_UNUSED(row);
-    Q_UNUSED(column);
+    switch (column) {
+    case 0:
+    case 1:
+        if (programLoaded)
+            on_pushButton_presetSelection_toProgram_clicked();
+        break;
+    case 3:
+    case 4:
+        on_pushButton_presetSelection_edit_clicked();
+        break;
+    default:
+        break;
+    }
 }
 
 void MainWindow::on_pushButton_presetSelection_toProgram_clicked()
 {
-    // Filled in with the preset tabs.
+    if (!presetListStore)
+        return;
+    presetListStore->selectItem(presetRowCursor);
+    if (!presetListStore->hasCurrent())
+        return;
+    addPresetToProgram(NameVersion{presetListStore->getNameText(), presetListStore->getVersionInt()},
+                       appSettings.getPresetsGenuine());
+}
+
+void MainWindow::addPresetToProgram(const NameVersion &preset, int store)
+{
+    if (!programLoaded) {
+        hintWidgetShow(tr(" ERROR: no program open"));
+        return;
+    }
+    if (store == PresetType::Client && programType) {
+        hintWidgetShow(tr(" ERROR: client to global"));
+        return;
+    }
+    hintWidgetShow(tr(" Added to program"));
+    // The editor's filter is never on, so its first visible line is its first line.
+    editorProgram.findFirstItem();
+    editorProgram.create();
+    Command &line = editorProgram.items[editorProgram.cursor];
+    line.setNameText(preset.name);
+    line.setVersionInt(preset.version);
+    saveProgram();
+}
+
+// ---------------------------------------------------------------------------------------
+// The preset editor
+
+void MainWindow::readPreset()
+{
+    if (!presetEditStore)
+        return;
+    Presets &store = *presetEditStore;
+    int index = presetIsNew ? newPresetIndex : -1;
+    if (!presetIsNew && !actualPreset.name.isEmpty())
+        index = matchRecords(store, actualPreset.name, actualPreset.version).last;
+    if (index < 0 || index >= store.count) {
+        if (store.count == 0) {
+            store.cursor = 0;
+            insertNewPreset();
+            index = newPresetIndex;
+        } else {
+            store.findFirstItem();
+            index = store.hasCurrent() ? store.cursor : 0;
+        }
+    }
+    store.cursor = index;
+    const Preset &preset = store.items.at(index);
+    storedPreset = NameVersion{preset.getNameText(), preset.getVersionInt()};
+    actualPreset = storedPreset;
+
+    ui->label_preset_name_info->clear();
+    presetEditorFilling = true;
+    ui->label_preset_createdDate->setText(preset.getCreatedText());
+    ui->lineEdit_preset_name->setText(preset.getNameText());
+    ui->plainTextEdit_preset_notes->setPlainText(preset.getNotesText());
+    ui->spinBox_preset_mutation->setValue(preset.getVersionInt());
+    ui->label_preset_modifiedDate->setText(preset.getModifiedText());
+    ui->lineEdit_preset_workTime->setText(preset.getWorkTimeText());
+    ui->lineEdit_preset_variable->setText(preset.getVariableText());
+    ui->comboBox_preset_forMachine->setCurrentIndex(preset.getForMachineInt());
+    ui->comboBox_preset_obtained->setCurrentIndex(preset.getObtainedInt());
+    presetEditorFilling = false;
+    presetGranted = true;
+    setGrandedPreset(true);
+    ui->pushButton_preset_toProgram->setEnabled(programGranted);
+    presetLoaded = true;
+    presetProtected = false;
+    presetOverwrite = false;
+}
+
+int MainWindow::editedPresetIndex() const
+{
+    if (!presetLoaded || !presetEditStore)
+        return -1;
+    return editedRecordIndex(*presetEditStore, presetIsNew ? newPresetIndex : -1, storedPreset.name,
+                             storedPreset.version);
+}
+
+void MainWindow::setGrandedPreset(bool granted)
+{
+    ui->label_preset_status->clear();
+    ui->lineEdit_preset_name->setReadOnly(!granted);
+    ui->plainTextEdit_preset_notes->setReadOnly(!granted);
+    ui->spinBox_preset_mutation->setReadOnly(!granted);
+    ui->lineEdit_preset_workTime->setReadOnly(!granted);
+    ui->lineEdit_preset_variable->setReadOnly(!granted);
+}
+
+void MainWindow::clearUIPreset()
+{
+    presetEditorFilling = true;
+    ui->label_preset_name_info->clear();
+    ui->label_preset_createdDate->clear();
+    ui->label_preset_modifiedDate->clear();
+    ui->lineEdit_preset_name->clear();
+    ui->plainTextEdit_preset_notes->clear();
+    ui->lineEdit_preset_workTime->clear();
+    ui->lineEdit_preset_variable->clear();
+    ui->spinBox_preset_mutation->setValue(0);
+    ui->comboBox_preset_forMachine->setCurrentIndex(0);
+    ui->comboBox_preset_obtained->setCurrentIndex(0);
+    presetIsNew = false;
+    presetLoaded = false;
+}
+
+void MainWindow::showPreset()
+{
+    if (!presetLoaded) {
+        ui->tab_preset->setEnabled(false);
+        return;
+    }
+    ui->pushButton_preset_toProgram->setEnabled(programLoaded);
+    ui->tab_preset->setEnabled(true);
+    ui->label_presetSelection->setText(StoreFile::storeWord(presetType));
 }
 
 void MainWindow::on_lineEdit_preset_name_textChanged(const QString &)
@@ -170,12 +389,137 @@ void MainWindow::on_spinBox_preset_mutation_valueChanged(int)
     testPresetExist();
 }
 
+void MainWindow::testPresetExist()
+{
+    const NameVersion typed{ui->lineEdit_preset_name->text(), ui->spinBox_preset_mutation->value()};
+    if (typed == typedPreset)
+        return;
+    typedPreset = typed;
+    if (presetEditorFilling)
+        return;
+    const int general = matchRecords(generalPresets, typed.name, typed.version).count;
+    const int client = matchRecords(clientStore.history.presets, typed.name, typed.version).count;
+    const int genuine = matchRecords(genuinePresets, typed.name, typed.version).count;
+    actualPreset = typed;
+    if ((general == 0 && client == 0 && genuine == 0) || typed == storedPreset) {
+        ui->label_preset_name_info->clear();
+        presetProtected = false;
+        presetOverwrite = false;
+        return;
+    }
+    const int own = presetType == PresetType::Genuine
+            ? genuine
+            : (presetType == PresetType::General ? general : client);
+    if (own > 0) {
+        ui->label_preset_name_info->setText(
+                tr("Please change the name or version, otherwise the preset will be "
+                   "overwritten."));
+        presetOverwrite = true;
+        presetProtected = false;
+        return;
+    }
+    // The other store named, by the order of the rules: General before the client's, the
+    // client's before the Legitimate store.
+    const QString inGeneral = tr("Protected can't save - preset exist in general, please change "
+                                 "name or version");
+    const QString inClient = tr("Protected can't save - preset exist in client, please change "
+                                "name or version");
+    const QString inLegitimate = tr("Protected can't save - preset exist in legitimate, please "
+                                    "change name or version");
+    QString message;
+    switch (presetType) {
+    case PresetType::General:
+        message = client > 0 ? inClient : inLegitimate;
+        break;
+    case PresetType::Genuine:
+        message = general > 0 ? inGeneral : inClient;
+        break;
+    default:
+        message = general > 0 ? inGeneral : inLegitimate;
+        break;
+    }
+    ui->label_preset_name_info->setText(message);
+    presetProtected = true;
+    presetOverwrite = false;
+}
+
+void MainWindow::savePreset()
+{
+    if (!presetLoaded || !presetEditStore)
+        return;
+    if (presetIsNew && actualPreset.name.isEmpty()) {
+        dropNewPreset();
+        return;
+    }
+    if (!presetGranted || presetEditStore->count == 0)
+        return;
+    if (presetProtected) {
+        if (presetIsNew)
+            dropNewPreset();
+        return;
+    }
+    int edited = editedPresetIndex();
+    if (edited < 0)
+        return;
+    if (presetOverwrite
+        && eraseOverwritten(*presetEditStore, actualPreset.name, actualPreset.version, edited))
+        presetOverwrite = false;
+    writePresetEdit(edited);
+}
+
+void MainWindow::writePresetEdit(int index)
+{
+    presetIsNew = false;
+    Preset &preset = presetEditStore->items[index];
+    preset.setModified();
+    preset.setNameText(ui->lineEdit_preset_name->text());
+    preset.setNotesText(ui->plainTextEdit_preset_notes->toPlainText());
+    preset.setVersionInt(ui->spinBox_preset_mutation->value());
+    preset.setWorkTimeText(ui->lineEdit_preset_workTime->text());
+    preset.setVariableText(ui->lineEdit_preset_variable->text());
+    preset.setForMachineInt(ui->comboBox_preset_forMachine->currentIndex());
+    preset.setObtainedInt(ui->comboBox_preset_obtained->currentIndex());
+    storedPreset = NameVersion{preset.getNameText(), preset.getVersionInt()};
+    savePresetStore(presetType);
+}
+
+void MainWindow::dropNewPreset()
+{
+    const int index = editedPresetIndex();
+    if (index >= 0) {
+        presetEditStore->cursor = index;
+        presetEditStore->eraseItem();
+        // Leaving the list had already written the new record to the file.
+        savePresetStore(presetType);
+    }
+    clearUIPreset();
+}
+
 void MainWindow::on_pushButton_preset_toProgram_clicked()
 {
-    // Filled in with the preset tabs.
+    savePreset();
+    // The preset open in the editor, as it is stored now; the list's row may name another
+    // one since the list's search was emptied. A new preset that could not be kept is gone.
+    if (editedPresetIndex() < 0) {
+        hintWidgetShow(tr(" ERROR: preset not saved"));
+        return;
+    }
+    addPresetToProgram(storedPreset, presetType);
 }
 
 void MainWindow::on_pushButton_preset_copy_clicked()
 {
-    // Filled in with the preset tabs.
+    createPreset();
+    const QString name = ui->lineEdit_preset_name->text();
+    presetListStore->filterOn = 0;
+    presetListStore->cursor = 0;
+    int highest = -1;
+    for (const Preset &preset : std::as_const(presetListStore->items)) {
+        if (preset.getNameText() == name)
+            highest = qMax(highest, preset.getVersionInt());
+    }
+    ui->spinBox_preset_mutation->setValue(highest >= 0 ? qMax(highest + 1, 1) : 0);
+    presetListStore->selectItem(presetRowCursor);
+    savePreset();
+    readPreset();
 }

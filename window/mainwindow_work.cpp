@@ -367,6 +367,5 @@ void MainWindow::on_pushButton_work_stop_clicked()
 
 void MainWindow::on_tableWidget_work_itemSelectionChanged()
 {
-    const QModelIndexList rows = ui->tableWidget_work->selectionModel()->selectedRows();
-    workRowCursor = rows.isEmpty() ? 0 : rows.first().row();
+    workRowCursor = firstSelectedRow(ui->tableWidget_work);
 }

@@ -85,7 +85,7 @@ void TestMainWindowRun::runOfTwoItems()
     alpha.setWorkTimeText(QStringLiteral("1"));
     beta.setWorkTimeText(QStringLiteral("1"));
     fixture->writePresets(QStringLiteral("presets.dat"), {alpha, beta});
-    fixture->writePrograms({WindowFixture::program(
+    fixture->writePrograms({WindowFixture::programOf(
             QStringLiteral("Duo"), 2,
             {WindowFixture::programLine("Alpha", 1), WindowFixture::programLine("Beta", 1)})});
     const Client anna = WindowFixture::client(QStringLiteral("Anna"));

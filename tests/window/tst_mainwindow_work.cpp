@@ -280,7 +280,7 @@ void TestMainWindowWork::programToWork()
     QFETCH(bool, unresolved);
     VeltoSimulator device;
     QVERIFY(openConnected(device,
-                          WindowFixture::program(QStringLiteral("Mixed"), 2,
+                          WindowFixture::programOf(QStringLiteral("Mixed"), 2,
                                                  {WindowFixture::programLine("Alpha", 1), line}),
                           10));
     Presets &own = fixture->probe.clients().history.presets;
@@ -344,7 +344,7 @@ void TestMainWindowWork::programStoreWord()
 {
     QFETCH(bool, general);
     QFETCH(QString, word);
-    const ProgramInfo duo = WindowFixture::program(QStringLiteral("Duo"), 4,
+    const ProgramInfo duo = WindowFixture::programOf(QStringLiteral("Duo"), 4,
                                                    {WindowFixture::programLine("Alpha", 1)});
     seed({duo}, loopbackText(11), false);
     fixture->open();
@@ -361,9 +361,9 @@ void TestMainWindowWork::programStoreWord()
 
 void TestMainWindowWork::programWithoutLines()
 {
-    seed({WindowFixture::program(QStringLiteral("Duo"), 1,
+    seed({WindowFixture::programOf(QStringLiteral("Duo"), 1,
                                  {WindowFixture::programLine("Nothing", 1)}),
-          WindowFixture::program(QStringLiteral("Empty"), 1, {})},
+          WindowFixture::programOf(QStringLiteral("Empty"), 1, {})},
          loopbackText(12), false);
     fixture->open();
     sendFirstProgram();
@@ -410,7 +410,7 @@ void TestMainWindowWork::startWritesHistoryAndLoadsSequencer()
 {
     VeltoSimulator device;
     QVERIFY(openConnected(device,
-                          WindowFixture::program(QStringLiteral("Duo"), 3,
+                          WindowFixture::programOf(QStringLiteral("Duo"), 3,
                                                  {WindowFixture::programLine("Alpha", 1),
                                                   WindowFixture::programLine("Beta", 1)}),
                           13));
@@ -499,7 +499,7 @@ void TestMainWindowWork::startAndStopRules()
                     situation == Situation::Unresolved ? "Nothing" : "Alpha", 1)};
     const bool connected = situation != Situation::EmptyRegistry
             && situation != Situation::NotConnected && situation != Situation::NoSlot;
-    seed({WindowFixture::program(QStringLiteral("Solo"), 1, lines)},
+    seed({WindowFixture::programOf(QStringLiteral("Solo"), 1, lines)},
          situation == Situation::EmptyRegistry ? QString() : address, connected);
     fixture->open();
     VeltoSimulator device;
@@ -564,7 +564,7 @@ void TestMainWindowWork::longRunRefused()
     VeltoSimulator device;
     QVERIFY(openConnected(
             device,
-            WindowFixture::program(QStringLiteral("Long"), 1,
+            WindowFixture::programOf(QStringLiteral("Long"), 1,
                                    {WindowFixture::programLine("Calm", 1, 1000),
                                     WindowFixture::programLine("Calm", 1, secondMinutes)}),
             15));
@@ -597,7 +597,7 @@ void TestMainWindowWork::startWithoutLoadedClient()
 {
     QFETCH(bool, unnamedClient);
     const QString address = loopbackText(16);
-    seed({WindowFixture::program(QStringLiteral("Solo"), 1,
+    seed({WindowFixture::programOf(QStringLiteral("Solo"), 1,
                                  {WindowFixture::programLine("Alpha", 1)})},
          address, true);
     // A first client without a name is not loaded at start; its history was never read.
@@ -629,7 +629,7 @@ void TestMainWindowWork::startWithoutLoadedClient()
 void TestMainWindowWork::startWritesTheLoadedClientsHistory()
 {
     const QString address = loopbackText(18);
-    seed({WindowFixture::program(QStringLiteral("Solo"), 1,
+    seed({WindowFixture::programOf(QStringLiteral("Solo"), 1,
                                  {WindowFixture::programLine("Alpha", 1)})},
          address, true);
     const Client bert = WindowFixture::client(QStringLiteral("Bert"));
@@ -657,7 +657,7 @@ void TestMainWindowWork::stopEndsTransmissionAfterLinkDropped()
     VeltoSimulator device;
     device.setWarmUpMilliseconds(0);
     QVERIFY(openConnected(device,
-                          WindowFixture::program(QStringLiteral("Solo"), 1,
+                          WindowFixture::programOf(QStringLiteral("Solo"), 1,
                                                  {WindowFixture::programLine("Alpha", 1)}),
                           17));
     Sequencer &sequencer = fixture->probe.sequencer(0);

@@ -35,6 +35,7 @@
 
 class DialogNotes;
 class DialogUser;
+class InfoProgramName;
 
 class MainWindowProbe
 {
@@ -149,6 +150,11 @@ public:
     void setStoredPreset(const QString &name, int version) { w->storedPreset = {name, version}; }
     void setActualPreset(const QString &name, int version) { w->actualPreset = {name, version}; }
     void readPreset() { w->readPreset(); }
+
+    // Program and preset tabs.
+    Program &editorProgram() { return w->editorProgram; }
+    bool programLoaded() const { return w->programLoaded; }
+    InfoProgramName *programNameDialog() const { return w->programNameDialog; }
 
 private:
     MainWindow *w;
@@ -289,7 +295,7 @@ public:
         line.setWorkTimeInt(ownMinutes);
         return line;
     }
-    static ProgramInfo program(const QString &name, int version, const QList<Command> &lines)
+    static ProgramInfo programOf(const QString &name, int version, const QList<Command> &lines)
     {
         ProgramInfo record;
         record.create();
@@ -349,6 +355,76 @@ public:
         return window->findChild<T *>(QLatin1String(name));
     }
     void switchTab(int index) { probe.ui()->MainPage->setCurrentIndex(index); }
+
+    // Program and preset tabs: a program line names its preset; a negative own time means
+    // the line follows its preset's time.
+    struct Line
+    {
+        QString name;
+        int version = 0;
+        int ownMinutes = -1;
+    };
+    static ProgramInfo program(const QString &name, int version, const QList<Line> &lines = {})
+    {
+        QList<Command> commands;
+        for (const Line &line : lines) {
+            Command command = programLine(line.name, line.version, line.ownMinutes);
+            command.setTypeInt(RecordType::Preset);
+            commands.append(command);
+        }
+        return programOf(name, version, commands);
+    }
+    // The client's history file with its own presets and programs and no notes.
+    void writeClientStores(const Client &client, const QList<Preset> &presets,
+                           const QList<ProgramInfo> &programs)
+    {
+        History history;
+        history.setFilename(dataPath() + client.getFileNameText());
+        history.presets.items = presets;
+        history.presets.count = int(presets.size());
+        history.programs.items = programs;
+        history.programs.count = int(programs.size());
+        history.saveBase();
+    }
+    // "name.v.version" of each record, and the preset names of a program's lines, in order.
+    template<typename Record>
+    static QStringList recordNames(const QList<Record> &records)
+    {
+        QStringList names;
+        for (const Record &record : records)
+            names.append(record.getNameText() + QStringLiteral(".v.")
+                         + QString::number(record.getVersionInt()));
+        return names;
+    }
+    static QStringList lineNames(const Program &lines)
+    {
+        QStringList names;
+        for (const Command &line : lines.items)
+            names.append(line.getNameText());
+        return names;
+    }
+    // What the files hold, read back by the store classes.
+    QList<Preset> readPresets(const QString &fileName) const
+    {
+        Presets store;
+        store.initBase(dataFile(fileName));
+        store.readBase();
+        return store.items;
+    }
+    QList<ProgramInfo> readPrograms() const
+    {
+        Programs store;
+        store.initBase(dataPath());
+        store.readBase();
+        return store.items;
+    }
+    History readHistory(const Client &client) const
+    {
+        History history;
+        history.setFilename(dataPath() + client.getFileNameText());
+        history.readBase();
+        return history;
+    }
 
     TemporaryHome home;
     FakePing ping;

@@ -1,0 +1,506 @@
+#include "mainwindow_p.h"
+#include "storefile.h"
+#include "windowfixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+namespace {
+
+constexpr quint16 discoveryPort = 21181;
+
+QList<Preset> presets(const QStringList &names)
+{
+    QList<Preset> records;
+    for (const QString &name : names)
+        records.append(WindowFixture::preset(name, 1));
+    return records;
+}
+
+const QString overwriteMessage = QStringLiteral(
+        "Please change the name or version, otherwise the preset will be overwritten.");
+
+QString protectedMessage(const char *store)
+{
+    return QStringLiteral("Protected can't save - preset exist in %1, please change name or "
+                          "version")
+            .arg(QLatin1String(store));
+}
+
+const QString generalFile = QStringLiteral("presets.dat");
+const QString genuineFile = QStringLiteral("genpresets.dat");
+
+} // namespace
+
+class TestMainWindowPresets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void nameCheck_data();
+    void nameCheck();
+    void overwriteKeepsTheEditedRecord_data();
+    void overwriteKeepsTheEditedRecord();
+    void editingALegitimatePresetWritesOnlyItsFile();
+    void newPresetNotKeptIsRemovedFromTheFile_data();
+    void newPresetNotKeptIsRemovedFromTheFile();
+    void addToProgram_data();
+    void addToProgram();
+    void searchRebuildsTheRows();
+    void doubleClickOnTheList_data();
+    void doubleClickOnTheList();
+    void columnWidths_data();
+    void columnWidths();
+    void addToProgramNeedsAClientForTheClientStore_data();
+    void addToProgramNeedsAClientForTheClientStore();
+
+private:
+    // General, Anna's own and Legitimate presets; the list shows the store of listStore.
+    void seed(const QList<Preset> &general, const QList<Preset> &client,
+              const QList<Preset> &genuine, int listStore, const QList<ProgramInfo> &programs = {});
+    void editRow(int row, const QString &search = QString());
+    void openProgram(int row);
+    Ui::MainWindow *ui() const { return fixture->probe.ui(); }
+
+    std::unique_ptr<WindowFixture> fixture;
+    Client anna;
+};
+
+void TestMainWindowPresets::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    fixture = std::make_unique<WindowFixture>(discoveryPort);
+    QVERIFY(fixture->isValid());
+    fixture->seedEmptyStores();
+    anna = WindowFixture::client(QStringLiteral("Anna"));
+}
+
+void TestMainWindowPresets::cleanup()
+{
+    fixture.reset();
+}
+
+void TestMainWindowPresets::seed(const QList<Preset> &general, const QList<Preset> &client,
+                                 const QList<Preset> &genuine, int listStore,
+                                 const QList<ProgramInfo> &programs)
+{
+    fixture->writePresets(generalFile, general);
+    fixture->writePresets(genuineFile, genuine);
+    fixture->writePrograms(programs);
+    fixture->writeClients({anna});
+    fixture->writeClientStores(anna, client, {});
+    fixture->writeSettings([&](Settings &settings) {
+        settings.setPresetsGenuine(listStore);
+        settings.setProgramsGenuine(true);
+    });
+    fixture->open();
+}
+
+void TestMainWindowPresets::editRow(int row, const QString &search)
+{
+    fixture->switchTab(MainTab::Presets);
+    ui()->lineEdit_presetSelection_search->setText(search);
+    ui()->tableWidget_presetSelection->selectRow(row);
+    ui()->pushButton_presetSelection_edit->click();
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Preset));
+    QVERIFY(fixture->probe.presetLoaded());
+}
+
+void TestMainWindowPresets::openProgram(int row)
+{
+    fixture->switchTab(MainTab::Programs);
+    ui()->tableWidget_programSelection->selectRow(row);
+    ui()->pushButton_programSelection_edit->click();
+    QVERIFY(fixture->probe.programLoaded());
+}
+
+void TestMainWindowPresets::nameCheck_data()
+{
+    QTest::addColumn<int>("store");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+
+    // Each name tells the stores that hold it: G General, C the client's, L Legitimate. The
+    // preset edited is Edit, of the store under test only.
+    const int client = PresetType::Client;
+    const int general = PresetType::General;
+    const int genuine = PresetType::Genuine;
+    QTest::newRow("General, free") << general << "Free" << QString();
+    QTest::newRow("General, typed back") << general << "Edit" << QString();
+    QTest::newRow("General, own") << general << "G" << overwriteMessage;
+    QTest::newRow("General, own and others") << general << "GCL" << overwriteMessage;
+    QTest::newRow("General, client and legitimate")
+            << general << "CL" << protectedMessage("client");
+    QTest::newRow("General, legitimate") << general << "L" << protectedMessage("legitimate");
+    QTest::newRow("Client, own") << client << "C" << overwriteMessage;
+    QTest::newRow("Client, general and legitimate")
+            << client << "GL" << protectedMessage("general");
+    QTest::newRow("Client, general") << client << "G" << protectedMessage("general");
+    QTest::newRow("Client, legitimate") << client << "L" << protectedMessage("legitimate");
+    QTest::newRow("Legitimate, own") << genuine << "L" << overwriteMessage;
+    QTest::newRow("Legitimate, general and client")
+            << genuine << "GC" << protectedMessage("general");
+    QTest::newRow("Legitimate, client") << genuine << "C" << protectedMessage("client");
+    QTest::newRow("Legitimate, typed back") << genuine << "Edit" << QString();
+}
+
+void TestMainWindowPresets::nameCheck()
+{
+    QFETCH(int, store);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+
+    QStringList general{"G", "GC", "GL", "GCL"};
+    QStringList client{"C", "GC", "CL", "GCL"};
+    QStringList genuine{"L", "GL", "CL", "GCL"};
+    QStringList &own = store == PresetType::General
+            ? general
+            : (store == PresetType::Client ? client : genuine);
+    own.prepend(QStringLiteral("Edit"));
+    seed(presets(general), presets(client), presets(genuine), store);
+    editRow(0);
+    QCOMPARE(ui()->lineEdit_preset_name->text(), QStringLiteral("Edit"));
+    ui()->lineEdit_preset_name->setText(QStringLiteral("Scratch"));
+    QVERIFY(ui()->label_preset_name_info->text().isEmpty());
+    ui()->lineEdit_preset_name->setText(name);
+    QCOMPARE(ui()->label_preset_name_info->text(), message);
+
+    // Leaving the editor: a refused name stores nothing, an overwrite replaces the other.
+    fixture->switchTab(MainTab::Tools);
+    const bool refused = message.startsWith(QStringLiteral("Protected"));
+    if (refused || name == QLatin1String("Edit"))
+        own.first() = QStringLiteral("Edit");
+    else
+        own.first() = name;
+    if (message == overwriteMessage)
+        own.removeAt(own.lastIndexOf(name));
+    QStringList expected;
+    for (const QString &each : std::as_const(own))
+        expected.append(each + QStringLiteral(".v.1"));
+    const QList<Preset> stored = store == PresetType::General
+            ? fixture->readPresets(generalFile)
+            : (store == PresetType::Client ? fixture->readHistory(anna).presets.items
+                                           : fixture->readPresets(genuineFile));
+    QCOMPARE(WindowFixture::recordNames(stored), expected);
+}
+
+void TestMainWindowPresets::overwriteKeepsTheEditedRecord_data()
+{
+    QTest::addColumn<int>("editedRow");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("other below") << 0 << QStringList{"Target.v.2", "Middle.v.1"};
+    QTest::newRow("other above") << 2 << QStringList{"Middle.v.1", "Target.v.2"};
+}
+
+void TestMainWindowPresets::overwriteKeepsTheEditedRecord()
+{
+    QFETCH(int, editedRow);
+    QFETCH(QStringList, after);
+
+    const Preset edited = WindowFixture::preset(QStringLiteral("Edited"), 1, QStringLiteral("1111"));
+    const Preset target = WindowFixture::preset(QStringLiteral("Target"), 2, QStringLiteral("2222"));
+    const Preset middle = WindowFixture::preset(QStringLiteral("Middle"), 1);
+    seed(editedRow == 0 ? QList<Preset>{edited, middle, target}
+                        : QList<Preset>{target, middle, edited},
+         {}, {}, PresetType::General);
+    editRow(editedRow);
+    ui()->lineEdit_preset_name->setText(QStringLiteral("Target"));
+    ui()->spinBox_preset_mutation->setValue(2);
+    QCOMPARE(ui()->label_preset_name_info->text(), overwriteMessage);
+    fixture->switchTab(MainTab::Tools);
+
+    const QList<Preset> stored = fixture->readPresets(generalFile);
+    QCOMPARE(WindowFixture::recordNames(stored), after);
+    QCOMPARE(stored.at(after.indexOf(QStringLiteral("Target.v.2"))).getVariableText(),
+             QStringLiteral("1111"));
+}
+
+void TestMainWindowPresets::editingALegitimatePresetWritesOnlyItsFile()
+{
+    const ProgramInfo program = WindowFixture::program("P", 1, {{"Lib", 1}});
+    seed(presets({"Gen"}), presets({"Own"}), presets({"Lib", "Other"}), PresetType::Genuine,
+         {program});
+    editRow(1);
+    QCOMPARE(ui()->label_presetSelection->text(), QStringLiteral("Legitimate"));
+    QStringList files = fixture->dataFiles();
+    QMap<QString, QByteArray> before;
+    for (const QString &name : std::as_const(files))
+        before.insert(name, readFileBytes(fixture->dataFile(name)));
+
+    ui()->lineEdit_preset_variable->setText(QStringLiteral("7777"));
+    ui()->plainTextEdit_preset_notes->setPlainText(QStringLiteral("edited"));
+    ui()->lineEdit_preset_workTime->setText(QStringLiteral("9"));
+    fixture->switchTab(MainTab::Tools);
+
+    QCOMPARE(fixture->dataFiles(), files);
+    for (const QString &name : std::as_const(files)) {
+        const bool changed = readFileBytes(fixture->dataFile(name)) != before.value(name);
+        QVERIFY2(changed == (name == genuineFile), qPrintable(name));
+    }
+    const QList<Preset> stored = fixture->readPresets(genuineFile);
+    QCOMPARE(WindowFixture::recordNames(stored), (QStringList{"Lib.v.1", "Other.v.1"}));
+    QCOMPARE(stored.at(1).getVariableText(), QStringLiteral("7777"));
+    QCOMPARE(stored.at(1).getNotesText(), QStringLiteral("edited"));
+    QCOMPARE(stored.at(1).getWorkTimeInt(), 9);
+    QCOMPARE(stored.at(0).getVariableText(), QStringLiteral("5000"));
+}
+
+void TestMainWindowPresets::newPresetNotKeptIsRemovedFromTheFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("left unnamed") << QString();
+    QTest::newRow("refused as protected") << QStringLiteral("Lib");
+}
+
+void TestMainWindowPresets::newPresetNotKeptIsRemovedFromTheFile()
+{
+    QFETCH(QString, name);
+    seed(presets({"A", "B"}), {}, presets({"Lib"}), PresetType::General);
+    fixture->switchTab(MainTab::Presets);
+    ui()->tableWidget_presetSelection->selectRow(1);
+    ui()->pushButton_presetSelection_new->click();
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Preset));
+    // Leaving the list wrote the new record, in the row that was selected.
+    QCOMPARE(WindowFixture::recordNames(fixture->readPresets(generalFile)),
+             (QStringList{"A.v.1", ".v.0", "B.v.1"}));
+
+    ui()->lineEdit_preset_name->setText(name);
+    ui()->spinBox_preset_mutation->setValue(1);
+    fixture->switchTab(MainTab::Tools);
+    QCOMPARE(WindowFixture::recordNames(fixture->readPresets(generalFile)),
+             (QStringList{"A.v.1", "B.v.1"}));
+
+    // It does not come back with the next read either.
+    fixture->close();
+    fixture->open();
+    QCOMPARE(WindowFixture::recordNames(fixture->probe.generalPresets().items),
+             (QStringList{"A.v.1", "B.v.1"}));
+}
+
+void TestMainWindowPresets::addToProgram_data()
+{
+    QTest::addColumn<bool>("fromEditor");
+    QTest::addColumn<bool>("programOpen");
+    QTest::addColumn<bool>("clientProgram");
+    QTest::addColumn<int>("presetStore");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QStringList>("lines");
+
+    const QStringList added{"Zeta", "Old"};
+    const QStringList unchanged{"Old"};
+    const int general = PresetType::General;
+    const int client = PresetType::Client;
+    const QString addedHint = QStringLiteral(" Added to program");
+    const QString noProgram = QStringLiteral(" ERROR: no program open");
+    const QString clientToGlobal = QStringLiteral(" ERROR: client to global");
+    QTest::newRow("list") << false << true << false << general << addedHint << added;
+    QTest::newRow("list, no program open")
+            << false << false << false << general << noProgram << unchanged;
+    QTest::newRow("editor, after the list's search was emptied")
+            << true << true << false << general << addedHint << added;
+    QTest::newRow("editor, no program open")
+            << true << false << false << general << noProgram << unchanged;
+    QTest::newRow("client preset to a General program")
+            << false << true << false << client << clientToGlobal << unchanged;
+    QTest::newRow("client preset to a client program")
+            << true << true << true << client << addedHint << added;
+}
+
+void TestMainWindowPresets::addToProgram()
+{
+    QFETCH(bool, fromEditor);
+    QFETCH(bool, programOpen);
+    QFETCH(bool, clientProgram);
+    QFETCH(int, presetStore);
+    QFETCH(QString, hint);
+    QFETCH(QStringList, lines);
+
+    const QList<Preset> list = presets({"Alpha", "Beta", "Zeta"});
+    const ProgramInfo program = WindowFixture::program("P", 1, {{"Old", 1}});
+    fixture->writeClients({anna});
+    fixture->writeClientStores(anna, presetStore == PresetType::Client ? list : QList<Preset>{},
+                               clientProgram ? QList<ProgramInfo>{program} : QList<ProgramInfo>{});
+    fixture->writePresets(generalFile, presetStore == PresetType::General ? list : QList<Preset>{});
+    fixture->writePrograms(clientProgram ? QList<ProgramInfo>{} : QList<ProgramInfo>{program});
+    fixture->writeSettings([&](Settings &settings) {
+        settings.setPresetsGenuine(presetStore);
+        settings.setProgramsGenuine(!clientProgram);
+    });
+    fixture->open();
+    if (programOpen)
+        openProgram(0);
+
+    // Zeta is row 0 of the search, row 2 of the whole list.
+    if (fromEditor) {
+        editRow(0, QStringLiteral("Zeta"));
+        QVERIFY(ui()->lineEdit_presetSelection_search->text().isEmpty());
+        QCOMPARE(fixture->probe.ui()->tableWidget_presetSelection->item(0, 0)->text(),
+                 QStringLiteral("Alpha"));
+        // Shown only while a program is open; the handler checks all the same.
+        ui()->pushButton_preset_toProgram->setEnabled(true);
+        ui()->pushButton_preset_toProgram->click();
+    } else {
+        fixture->switchTab(MainTab::Presets);
+        ui()->lineEdit_presetSelection_search->setText(QStringLiteral("Zeta"));
+        ui()->tableWidget_presetSelection->selectRow(0);
+        // The tick enables the button whether a program is open or not.
+        fixture->windowTick();
+        QVERIFY(ui()->pushButton_presetSelection_toProgram->isEnabled());
+        ui()->pushButton_presetSelection_toProgram->click();
+    }
+    QCOMPARE(fixture->probe.hintLabel()->text(), hint);
+    QCOMPARE(WindowFixture::lineNames(fixture->probe.editorProgram()),
+             programOpen ? lines : QStringList());
+
+    // The program is written at once.
+    const QList<ProgramInfo> stored = clientProgram ? fixture->readHistory(anna).programs.items
+                                                    : fixture->readPrograms();
+    QCOMPARE(WindowFixture::lineNames(stored.first().program), lines);
+}
+
+void TestMainWindowPresets::searchRebuildsTheRows()
+{
+    QList<Preset> list;
+    for (const char *name : {"Alpha", "Beta", "Café", "Gamma"}) {
+        Preset preset = WindowFixture::preset(QString::fromUtf8(name), int(list.size()),
+                                              QString::number(100 * (list.size() + 1)));
+        preset.setNotesText(QStringLiteral("about ") + preset.getNameText());
+        list.append(preset);
+    }
+    seed(list, {}, {}, PresetType::General);
+    fixture->switchTab(MainTab::Presets);
+    QTableWidget *table = ui()->tableWidget_presetSelection;
+    const auto rows = [table] {
+        QStringList shown;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells.append(table->item(row, column)->text());
+            shown.append(cells.join(QLatin1Char('|')));
+        }
+        return shown;
+    };
+    const QStringList all{"Alpha|0|about Alpha|100|5", "Beta|1|about Beta|200|5",
+                          QStringLiteral("Café|2|about Café|300|5"), "Gamma|3|about Gamma|400|5"};
+    QCOMPARE(rows(), all);
+    QCOMPARE(table->item(0, 0)->toolTip(), QStringLiteral("Double click to add to program"));
+    QCOMPARE(table->item(0, 2)->toolTip(), QStringLiteral("about Alpha"));
+    QCOMPARE(table->item(0, 3)->toolTip(), QStringLiteral("Double click to edit"));
+    QCOMPARE(table->rowHeight(0), 50);
+
+    // Case and accents are ignored; the rows left show their own presets.
+    ui()->lineEdit_presetSelection_search->setText(QStringLiteral("CAFE"));
+    QCOMPARE(rows(), QStringList{all.at(2)});
+    QCOMPARE(table->item(0, 2)->toolTip(), QStringLiteral("about Café"));
+    ui()->lineEdit_presetSelection_search->setText(QStringLiteral("a"));
+    QCOMPARE(rows(), all);
+    ui()->lineEdit_presetSelection_search->setText(QStringLiteral("mm"));
+    QCOMPARE(rows(), QStringList{all.at(3)});
+    ui()->pushButton_presetSelection_clear->click();
+    QCOMPARE(rows(), all);
+    QCOMPARE(table->item(3, 2)->toolTip(), QStringLiteral("about Gamma"));
+}
+
+void TestMainWindowPresets::doubleClickOnTheList_data()
+{
+    QTest::addColumn<bool>("programOpen");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<int>("tab");
+    QTest::newRow("name, program open") << true << 0 << 2 << int(MainTab::Presets);
+    QTest::newRow("version, no program") << false << 1 << 0 << int(MainTab::Presets);
+    QTest::newRow("description") << true << 2 << 1 << int(MainTab::Presets);
+    QTest::newRow("frequency") << true << 3 << 1 << int(MainTab::Preset);
+    QTest::newRow("time") << false << 4 << 0 << int(MainTab::Preset);
+}
+
+void TestMainWindowPresets::doubleClickOnTheList()
+{
+    QFETCH(bool, programOpen);
+    QFETCH(int, column);
+    QFETCH(int, lineCount);
+    QFETCH(int, tab);
+
+    seed(presets({"Alpha", "Beta"}), {}, {}, PresetType::General,
+         {WindowFixture::program("P", 1, {{"Old", 1}})});
+    if (programOpen)
+        openProgram(0);
+    fixture->switchTab(MainTab::Presets);
+    QTableWidget *table = ui()->tableWidget_presetSelection;
+    table->selectRow(1);
+    emit table->cellDoubleClicked(1, column);
+    QCOMPARE(fixture->probe.editorProgram().count, lineCount);
+    QCOMPARE(fixture->probe.currentTab(), tab);
+    if (lineCount == 2)
+        QCOMPARE(fixture->probe.editorProgram().items.at(0).getNameText(), QStringLiteral("Beta"));
+    if (tab == MainTab::Preset)
+        QCOMPARE(ui()->lineEdit_preset_name->text(), QStringLiteral("Beta"));
+}
+
+void TestMainWindowPresets::columnWidths_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::newRow("600") << 600 << QList<int>{300, 80, 0, 90, 80};
+    QTest::newRow("750") << 750 << QList<int>{450, 80, 0, 90, 80};
+    QTest::newRow("1000") << 1000 << QList<int>{600, 80, 100, 90, 80};
+    QTest::newRow("narrow: description 0") << 400 << QList<int>{300, 80, 0, 90, 80};
+}
+
+void TestMainWindowPresets::columnWidths()
+{
+    QFETCH(int, width);
+    QFETCH(QList<int>, widths);
+    QCOMPARE(presetsTableColumnWidths(width), widths);
+
+    seed(presets({"Alpha"}), {}, {}, PresetType::General);
+    fixture->switchTab(MainTab::Presets);
+    QTableWidget *table = ui()->tableWidget_presetSelection;
+    table->resize(width, 300);
+    fixture->windowTick();
+    QList<int> shown;
+    for (int column = 0; column < table->columnCount(); ++column)
+        shown.append(table->columnWidth(column));
+    QCOMPARE(shown, widths);
+}
+
+void TestMainWindowPresets::addToProgramNeedsAClientForTheClientStore_data()
+{
+    QTest::addColumn<int>("store");
+    QTest::addColumn<QString>("clientName");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("Legitimate") << int(PresetType::Genuine) << "" << true;
+    QTest::newRow("General") << int(PresetType::General) << "" << true;
+    QTest::newRow("Client with a client") << int(PresetType::Client) << "Anna" << true;
+    QTest::newRow("Client without a client") << int(PresetType::Client) << "" << false;
+}
+
+void TestMainWindowPresets::addToProgramNeedsAClientForTheClientStore()
+{
+    QFETCH(int, store);
+    QFETCH(QString, clientName);
+    QFETCH(bool, enabled);
+    seed({}, {}, {}, store);
+    fixture->switchTab(MainTab::Presets);
+    ui()->lineEdit_client_name->setText(clientName);
+    fixture->windowTick();
+    QCOMPARE(ui()->pushButton_presetSelection_toProgram->isEnabled(), enabled);
+    // The list's own edits stay available.
+    for (QPushButton *button :
+         {ui()->pushButton_presetSelection_new, ui()->pushButton_presetSelection_delete,
+          ui()->pushButton_presetSelection_moveUp, ui()->pushButton_presetSelection_moveDown,
+          ui()->pushButton_presetSelection_edit})
+        QVERIFY(button->isEnabled());
+}
+
+QTEST_MAIN(TestMainWindowPresets)
+#include "tst_mainwindow_presets.moc"
