@@ -1,11 +1,14 @@
 #include "broadcastudp.h"
 
-#include <QDebug>
+#include <QHostAddress>
 #include <QHostInfo>
+#include <QLoggingCategory>
 #include <QNetworkInterface>
 #include <QUdpSocket>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(discoveryLog, "quorimatics.device.discovery")
 
 namespace {
 
@@ -65,7 +68,8 @@ bool BroadcastUDP::bindUDP(quint16 port)
     const bool bound = socket->bind(QHostAddress::Any, port,
                                     QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
     if (!bound)
-        qWarning().noquote() << "Couldn't bind the discovery port" << port << socket->errorString();
+        qCWarning(discoveryLog).noquote()
+                << "Couldn't bind the discovery port" << port << socket->errorString();
     return bound;
 }
 
@@ -89,10 +93,10 @@ void BroadcastUDP::writeLocalAddresses()
             }
         }
     }
-    qDebug().noquote() << "Localhost name: " + QHostInfo::localHostName();
-    qDebug().noquote() << "IP = " + address;
-    qDebug().noquote() << "MAC = " + mac;
-    qDebug().noquote() << "Netmask = " + netmask;
+    qCDebug(discoveryLog).noquote() << "Localhost name: " + QHostInfo::localHostName();
+    qCDebug(discoveryLog).noquote() << "IP = " + address;
+    qCDebug(discoveryLog).noquote() << "MAC = " + mac;
+    qCDebug(discoveryLog).noquote() << "Netmask = " + netmask;
 }
 
 void BroadcastUDP::resetUDP()
@@ -111,7 +115,8 @@ bool BroadcastUDP::readSocketUDP()
     QHostAddress sender;
     const qint64 size = socket->readDatagram(buffer.data(), bufferSize, &sender);
     if (size < 0) {
-        qWarning().noquote() << "Discovery datagram could not be read:" << socket->errorString();
+        qCWarning(discoveryLog).noquote()
+                << "Discovery datagram could not be read:" << socket->errorString();
         lastSize = 0;
         return false;
     }
@@ -121,15 +126,16 @@ bool BroadcastUDP::readSocketUDP()
     std::fill(buffer.begin() + lastSize, buffer.end(), '\0');
 
     if (!cmpBin(0, kindTag, kindTagSize)) {
-        qDebug().noquote() << "Discovery datagram without announcement tag from"
-                           << sender.toString() << "dropped," << lastSize << "bytes";
+        qCDebug(discoveryLog).noquote() << "Discovery datagram without announcement tag from"
+                                        << sender.toString() << "dropped," << lastSize << "bytes";
         return true;
     }
     // Announcements are not authenticated; at least the address that will be pinged and
     // connected to must be the one the datagram came from.
     if (!senderIsAnnounced(sender)) {
-        qDebug().noquote() << "Announcement from" << sender.toString() << "names another address,"
-                           << QHostAddress(bigEndian32(ipOffset)).toString() << "dropped";
+        qCDebug(discoveryLog).noquote()
+                << "Announcement from" << sender.toString() << "names another address,"
+                << QHostAddress(bigEndian32(ipOffset)).toString() << "dropped";
         return true;
     }
     announcement = pharseUDP();
@@ -178,8 +184,8 @@ bool BroadcastUDP::pharseUDP()
     const bool serialEnds = serialLength == serialMaxLength || shortForm;
     const int neededSize = serialEnds ? q : q + 1;
     if (lastSize < neededSize) {
-        qDebug().noquote() << "Truncated announcement dropped:" << lastSize
-                           << "bytes end inside the serial number";
+        qCDebug(discoveryLog).noquote() << "Truncated announcement dropped:" << lastSize
+                                        << "bytes end inside the serial number";
         return false;
     }
     decoded.setSNText(QString::fromUtf8(buffer.constData() + serialStart, serialLength));
@@ -196,8 +202,8 @@ bool BroadcastUDP::pharseUDP()
         decoded.setSocketStatusInt(0);
     } else {
         if (lastSize < q + fullFormTailSize) {
-            qDebug().noquote() << "Truncated announcement dropped:" << lastSize
-                               << "bytes end inside the status fields";
+            qCDebug(discoveryLog).noquote() << "Truncated announcement dropped:" << lastSize
+                                            << "bytes end inside the status fields";
             return false;
         }
         decoded.setMasterIPBuf(buffer, q + 1);

@@ -3,9 +3,9 @@
 #include "machine.h"
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QObject>
 
+class QHostAddress;
 class QUdpSocket;
 
 // Listens for the UDP announcements of Velto devices and decodes each one into a single,

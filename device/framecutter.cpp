@@ -1,6 +1,7 @@
 #include "framecutter.h"
 
 #include "link.h"
+#include "linklog.h"
 
 #include <QDebug>
 
@@ -79,12 +80,13 @@ struct SkippedRun
     {
         if (size == 0)
             return;
-        QDebug warning = qWarning();
-        warning << "Link" << peer << ": dropped" << size << "received bytes that form no frame";
+        QString reasons;
         if (badCrc)
-            warning << "(bad CRC)";
+            reasons += QStringLiteral(" (bad CRC)");
         if (timedOut)
-            warning << "(incomplete after" << FrameCutter::incompleteTimeout << "ms)";
+            reasons += QStringLiteral(" (incomplete after %1 ms)").arg(FrameCutter::incompleteTimeout);
+        qCWarning(linkLog).nospace() << "Link " << peer << " : dropped " << size
+                                     << " received bytes that form no frame" << qPrintable(reasons);
         *this = {};
     }
 };

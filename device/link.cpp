@@ -1,12 +1,15 @@
 #include "link.h"
 
-#include <QDebug>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <cstring>
+#include <utility>
+
+Q_LOGGING_CATEGORY(linkLog, "quorimatics.device.link")
 
 namespace {
 
@@ -44,6 +47,8 @@ bool Link::connectTCP()
     if (tcpConnected || socket->state() != QAbstractSocket::UnconnectedState)
         return true;
     clearReceive();
+    // A new attempt, perhaps to a new address, may warn again when it fails.
+    notConnectedWarned = false;
     socket->connectToHost(host, quint16(port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     return true;
 }
@@ -120,8 +125,8 @@ bool Link::txFits(int size)
         return true;
     // One warning per frame; the later fields of the same frame are refused silently.
     if (!txOverflow) {
-        qWarning() << "Link" << host << ": payload longer than" << maxPayload
-                   << "bytes refused, the frame will not be sent";
+        qCWarning(linkLog) << "Link" << host << ": payload longer than" << maxPayload
+                           << "bytes refused, the frame will not be sent";
     }
     txOverflow = true;
     return false;
@@ -153,7 +158,7 @@ void Link::TxBufferWrite32(unsigned int v)
 bool Link::TransmitTxBuffer()
 {
     if (txLen < 2 || txOverflow) {
-        qWarning() << "Link" << host << ": no complete frame to send";
+        qCWarning(linkLog) << "Link" << host << ": no complete frame to send";
         return false;
     }
     const QByteArray payload(reinterpret_cast<const char *>(txBuffer) + 2, txLen - 2);
@@ -163,11 +168,13 @@ bool Link::TransmitTxBuffer()
     txFrame = frame;
     txFrameLen = txLen;
     if (socket->state() != QAbstractSocket::ConnectedState) {
-        qWarning() << "Link" << host << ": not connected, frame not sent";
+        // Once: a lost link is polled on until the watchdog gives up, every few ticks.
+        if (!std::exchange(notConnectedWarned, true))
+            qCWarning(linkLog) << "Link" << host << ": not connected, frame not sent";
         return false;
     }
     if (socket->write(frame) != frame.size()) {
-        qWarning() << "Link" << host << ": the socket did not take the whole frame";
+        qCWarning(linkLog) << "Link" << host << ": the socket did not take the whole frame";
         return false;
     }
     return true;
@@ -183,7 +190,7 @@ void Link::readSocketTCP()
 {
     for (int waits = 0; rxParsing && waits < maxHandOverWaits; ++waits) {
         delayms(10);
-        qDebug() << "!";
+        qCDebug(linkLog) << "!";
     }
     rxBusy = true;
     rxFrames.append(rxCutter.cut(socket->readAll(), receiveClock->milliseconds(), host));
@@ -310,7 +317,7 @@ void Link::pingStart()
     if (host.isEmpty() || !pingProcess)
         return;
     if (!isPingAddress(host)) {
-        qWarning() << "Link: not pinging" << host << ", it is not a dotted IPv4 address";
+        qCWarning(linkLog) << "Link: not pinging" << host << ", it is not a dotted IPv4 address";
         return;
     }
     stopRunningPing();
@@ -318,7 +325,7 @@ void Link::pingStart()
     pingHost = host;
     pingProcess->start(pingProgram, pingArguments(host), QIODevice::ReadWrite);
     if (!pingProcess->waitForStarted(pingStartTimeout))
-        qDebug() << "Could not launch the process";
+        qCDebug(linkLog) << "Could not launch the process";
 }
 
 void Link::stopRunningPing()
@@ -339,7 +346,9 @@ void Link::readStandardOutput()
 
 void Link::readStandardError()
 {
-    qDebug().noquote() << "error: " + QString::fromUtf8(pingProcess->readAllStandardError());
+    // Read even while the traces are off, so that the output does not pile up.
+    const QByteArray error = pingProcess->readAllStandardError();
+    qCDebug(linkLog).noquote() << "error: " + QString::fromUtf8(error);
 }
 
 void Link::pingFinished(int exitCode, QProcess::ExitStatus exitStatus)
@@ -352,11 +361,11 @@ void Link::pingFinished(int exitCode, QProcess::ExitStatus exitStatus)
         return;
     pingOk = exitStatus == QProcess::NormalExit && exitCode == 0;
     if (pingOk)
-        qDebug().noquote() << host << "OK";
+        qCDebug(linkLog).noquote() << host << "OK";
     else
-        qDebug().noquote() << "NENASLO" << host;
+        qCDebug(linkLog).noquote() << "NENASLO" << host;
     pingUpdated = true;
-    qDebug().noquote() << "output: " + QString::fromUtf8(pingOutput);
+    qCDebug(linkLog).noquote() << "output: " + QString::fromUtf8(pingOutput);
 }
 
 bool Link::ping()

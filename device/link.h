@@ -60,7 +60,8 @@ public:
     void TxBufferWrite8(unsigned char v);
     void TxBufferWrite16(unsigned short v);
     void TxBufferWrite32(unsigned int v);
-    // False, with a warning, when the frame was not handed to a connected socket whole.
+    // False, with a warning, when the frame was not handed to a connected socket whole. Frames
+    // sent without a connection warn once until the next connection attempt.
     bool TransmitTxBuffer();
     void writeSocketTCP();
     void readSocketTCP();
@@ -150,6 +151,7 @@ private:
 
     bool txOverflow = false;
     FrameCutter rxCutter;
+    bool notConnectedWarned = false;
     QList<QByteArray> rxFrames;
     SequencerClock ownReceiveClock;
     SequencerClock *receiveClock = &ownReceiveClock;

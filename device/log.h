@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QDateTime>
-#include <QJsonObject>
 #include <QString>
+
+class QJsonObject;
 
 // One time-stamped line of a device's log. The text is the line's name, so the container's
 // search filter matches against it; a line has no version.

@@ -1,8 +1,8 @@
 #include "machine.h"
 
+#include "registrylog.h"
 #include "storefile.h"
 
-#include <QDebug>
 #include <QStringList>
 
 namespace {
@@ -248,7 +248,7 @@ void Machine::setAutoconnectText(const QString &text)
     const bool ok = StoreFile::parseInt(text, number);
     if (ok)
         setAutoconnect(number != 0);
-    qDebug().noquote() << "autoconnect" << text << autoconnect << "ok" << ok;
+    qCDebug(registryLog).noquote() << "autoconnect" << text << autoconnect << "ok" << ok;
 }
 
 void Machine::setLastConnected()

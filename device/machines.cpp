@@ -1,8 +1,7 @@
 #include "machines.h"
 
+#include "registrylog.h"
 #include "storefile.h"
-
-#include <QDebug>
 
 Machines::Machines()
 {
@@ -20,7 +19,7 @@ void Machines::initBase(const QString &folder)
 
 bool Machines::readBase()
 {
-    qDebug().noquote() << "readBase machines" << fileName;
+    qCDebug(registryLog).noquote() << "readBase machines" << fileName;
     QJsonObject json;
     if (!StoreFile::readFile(fileName, json))
         return false;
@@ -33,7 +32,7 @@ bool Machines::readBase()
 
 bool Machines::saveBase() const
 {
-    qDebug().noquote() << "saveBase machines" << fileName;
+    qCDebug(registryLog).noquote() << "saveBase machines" << fileName;
     QJsonObject json;
     writeDB(json);
     return StoreFile::writeFile(fileName, json);

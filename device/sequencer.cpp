@@ -2,7 +2,11 @@
 
 #include "velto.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
+
+#include <iterator>
+
+Q_LOGGING_CATEGORY(sequencerLog, "quorimatics.device.sequencer")
 
 #include <limits>
 
@@ -13,6 +17,7 @@ constexpr int stopToIdleTicks = 20;
 const char *const stateNames[] = {"S_IDLE",       "S_START_TRANSMIT", "S_WAIT_RF_READY",
                                   "S_RF_READY",   "S_SEND_LF",        "S_WAIT_FOR_DONE",
                                   "S_CHECK_NEXT", "S_STOP_TRANSMIT"};
+static_assert(std::size(stateNames) == S_STOP_TRANSMIT + 1);
 
 QString stateName(int s)
 {
@@ -102,20 +107,20 @@ void Sequencer::init()
 void Sequencer::setState(S_STATE s)
 {
     timeoutTicks = 0;
-    qDebug() << "Setstate :";
+    qCDebug(sequencerLog) << "Setstate :";
     PrintState(S_STATE(sequencerState));
-    qDebug() << "->";
+    qCDebug(sequencerLog) << "->";
     PrintState(s);
     sequencerState = s;
 
-    switch (s) {
+    switch (s) { // no default: -Wswitch names a state that was missed
     case S_IDLE:
         transmitting = false;
         cursor = 0;
         break;
     case S_START_TRANSMIT:
         if (!device) {
-            qWarning() << "Sequencer: no device to transmit on, run not started";
+            qCWarning(sequencerLog) << "Sequencer: no device to transmit on, run not started";
             setState(S_IDLE);
             return;
         }
@@ -138,7 +143,11 @@ void Sequencer::setState(S_STATE s)
             device->setStopTransmit();
         setTimeout100ms(stopToIdleTicks, S_IDLE);
         break;
-    default:
+    case S_WAIT_RF_READY:
+    case S_RF_READY:
+    case S_WAIT_FOR_DONE:
+    case S_CHECK_NEXT:
+        // poolState100ms moves on from the wait; no transition leads to the other three.
         break;
     }
 }
@@ -266,7 +275,7 @@ int Sequencer::poolUpdateProgress()
 
 void Sequencer::PrintState(S_STATE s) const
 {
-    qDebug().noquote() << stateName(s);
+    qCDebug(sequencerLog).noquote() << stateName(s);
 }
 
 void Sequencer::setClock(SequencerClock *newClock)

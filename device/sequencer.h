@@ -9,7 +9,7 @@
 
 class Velto;
 
-enum S_STATE {
+enum S_STATE : int {
     S_IDLE = 0,
     S_START_TRANSMIT = 1,
     S_WAIT_RF_READY = 2,

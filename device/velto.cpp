@@ -3,14 +3,17 @@
 #include "logs.h"
 
 #include <QDateTime>
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QTime>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
+
+Q_LOGGING_CATEGORY(veltoLog, "quorimatics.device.velto")
 
 namespace {
 
@@ -73,6 +76,7 @@ const char *const stateNames[] = {"M_IDLE",
                                   "M_MACHINE_DISCONNECT",
                                   "M_MACHINE_DISCONNECT2",
                                   "M_MACHINE_DELAYLED_DISCONNECT"};
+static_assert(std::size(stateNames) == M_MACHINE_DELAYLED_DISCONNECT + 1);
 
 struct BitText
 {
@@ -138,7 +142,7 @@ void Velto::addToLog(const QString &text)
 
 void Velto::setTCPIP(const QString &ip, const int &newPort)
 {
-    qDebug().noquote() << "setTCPIP new" << ip << ">> old " << host;
+    qCDebug(veltoLog).noquote() << "setTCPIP new" << ip << ">> old " << host;
     if (ip == host)
         return;
     host = ip;
@@ -152,7 +156,8 @@ void Velto::setTCPIP(const QString &ip, const int &newPort)
 void Velto::setAutoConnect(bool on)
 {
     autoConnect = on;
-    qDebug().noquote() << "setAutoConnect new" << (on ? "true" : "false") << ">> IP " << host;
+    qCDebug(veltoLog).noquote() << "setAutoConnect new" << (on ? "true" : "false") << ">> IP "
+                                << host;
 }
 
 void Velto::setConnect()
@@ -170,7 +175,7 @@ void Velto::setNFFrequency(const float &lf)
 {
     // An LF that is no number, negative or beyond an int would reach the device as garbage.
     if (!std::isfinite(lf) || lf <= -1.0f || lf >= float(std::numeric_limits<int>::max())) {
-        qWarning() << "Velto" << host << ": LF" << lf << "is out of range, using 0";
+        qCWarning(veltoLog) << "Velto" << host << ": LF" << lf << "is out of range, using 0";
         requestedLf = 0;
         return;
     }
@@ -186,7 +191,7 @@ void Velto::MSetStateDelay(M_STATE s, int n)
 void Velto::M_PrintState(M_STATE s) const
 {
     if (s >= M_IDLE && s <= M_MACHINE_DELAYLED_DISCONNECT)
-        qDebug().noquote() << stateNames[s];
+        qCDebug(veltoLog).noquote() << stateNames[s];
 }
 
 void Velto::clearParamBeforeConnecting()
@@ -207,9 +212,9 @@ void Velto::MSetState(M_STATE s)
     M_PrintState(s);
     machineState = s;
     delayTicks = 0;
-    const auto trace = [s] { qDebug().noquote() << QStringLiteral("l:%1").arg(int(s)); };
+    const auto trace = [s] { qCDebug(veltoLog).noquote() << QStringLiteral("l:%1").arg(int(s)); };
 
-    switch (s) {
+    switch (s) { // no default: -Wswitch names a state that was missed
     case M_IDLE:
         WDStop();
         MSetStateDelay(M_PING, 200);
@@ -390,8 +395,8 @@ void Velto::sendTransmitTime()
     const qint64 requested = qint64(presetTime) + 3;
     const int seconds = int(qBound(qint64(0), requested, qint64(maxTransmitTime)));
     if (seconds != requested)
-        qWarning() << "Velto" << host << ": transmit time" << requested
-                   << "s does not fit the device, sending" << seconds << "s";
+        qCWarning(veltoLog) << "Velto" << host << ": transmit time" << requested
+                            << "s does not fit the device, sending" << seconds << "s";
     addToLog(QStringLiteral("Request transmit, preset time:") + QString::number(seconds));
     SendPacketTransTime((unsigned short)seconds);
 }
@@ -472,7 +477,7 @@ void Velto::serveSocketEvents()
         MSetState(M_MACHINE_CONNECTED);
     if (testFlagDisconnected()) {
         eventLinkDisconnected = true;
-        qDebug() << "disconnected";
+        qCDebug(veltoLog) << "disconnected";
     }
 }
 
@@ -484,8 +489,8 @@ void Velto::stepDelay()
             MSetStateDelay(M_MACHINE_COMMAND_STOP_TRANSMIT, 3);
             stopArmed = true;
         } else {
-            qDebug().noquote() << "Stop transmit dropped, the link to" << host
-                               << "is down or being closed";
+            qCDebug(veltoLog).noquote()
+                    << "Stop transmit dropped, the link to" << host << "is down or being closed";
         }
     }
     if (!stopArmed && delayTicks == 1) {
@@ -510,7 +515,8 @@ void Velto::stepWatchdog()
 {
     if (watchdogTicks == 1) {
         watchdogTicks = 0;
-        qDebug().noquote() << " * * * * * * * * * * * * * Velto Disconnected try to reconnect";
+        qCDebug(veltoLog).noquote()
+                << " * * * * * * * * * * * * * Velto Disconnected try to reconnect";
         MSetState(M_MACHINE_RECONNECT_DISCONNECT);
     } else if (watchdogTicks > 1) {
         --watchdogTicks;
@@ -566,7 +572,7 @@ bool Velto::SendPacketTransLFOld(unsigned int lf)
 void Velto::PharseTCPRxd()
 {
     for (int waits = 0; rxBusy && waits < maxHandOverWaits; ++waits) {
-        qDebug() << ".";
+        qCDebug(veltoLog) << ".";
         delayms(10);
     }
     while (takeRxFrame())
@@ -583,13 +589,13 @@ void Velto::parseFrame()
         rxBuffer[i] = (unsigned char)rxBytes.at(i + 1);
     rxPayloadLen = quint16(rxLen - 4);
     if (rxBuffer[0] != rxPayloadLen)
-        qDebug() << "error packet size" << rxPayloadLen << " : " << int(rxBuffer[0]);
+        qCDebug(veltoLog) << "error packet size" << rxPayloadLen << " : " << int(rxBuffer[0]);
     rxParsing = false;
     rxLen = 0;
     rxIndex = 1;
 
     if (rxPayloadLen == 0) {
-        qWarning() << "Velto" << host << ": empty frame ignored";
+        qCWarning(veltoLog) << "Velto" << host << ": empty frame ignored";
         return;
     }
     const unsigned char code = RxBufferRead8();
@@ -606,8 +612,9 @@ void Velto::parseFrame()
     }
     // A short answer would be completed with bytes an earlier frame left in the buffer.
     if (rxPayloadLen < needed) {
-        qWarning().noquote() << "Velto" << host << ": answer 0x" + QString::number(code, 16)
-                             << "truncated to" << rxPayloadLen << "bytes, ignored";
+        qCWarning(veltoLog).noquote()
+                << "Velto" << host << ": answer 0x" + QString::number(code, 16) << "truncated to"
+                << rxPayloadLen << "bytes, ignored";
         return;
     }
     if (code == codeStatus)
@@ -629,8 +636,8 @@ void Velto::parseStatus()
     amp = RxBufferRead8();
     rxRf = rf;
     rxAmp = amp;
-    qDebug().noquote() << "status:" << Qt::hex << statusWord << errorWord << Qt::dec << timeToEnd
-                       << rf << amp;
+    qCDebug(veltoLog).noquote() << "status:" << Qt::hex << statusWord << errorWord << Qt::dec
+                                << timeToEnd << rf << amp;
     statusUpdated = true;
     WDLinkReset();
 }
@@ -678,7 +685,7 @@ QString Velto::getStatusText() const
 {
     if (!connected || connecting)
         return QStringLiteral("Disconnected");
-    switch (snapshotState) {
+    switch (M_STATE(snapshotState)) { // no default: -Wswitch names a state that was missed
     case M_IDLE:
     case M_PING:
     case M_PING_STARTED:
@@ -709,9 +716,16 @@ QString Velto::getStatusText() const
     case M_MACHINE_DISCONNECT:
     case M_MACHINE_DISCONNECT2:
         return QStringLiteral("Disconnecting");
-    default:
-        return QString::number(snapshotState) + QString::number(snapshotStatus, 2);
+    case M_PING_FINISH:
+    case M_MACHINE_RECONNECT_DISCONNECT:
+    case M_MACHINE_RECONNECT:
+    case M_MACHINE_RECONNECTED:
+    case M_MACHINE_GET_LIVETIME:
+    case M_MACHINE_DELAYLED_DISCONNECT:
+        break;
     }
+    // A state without a text of its own shows as its number and the status bits.
+    return QString::number(snapshotState) + QString::number(snapshotStatus, 2);
 }
 
 QString Velto::getTimeToEndText() const

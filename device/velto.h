@@ -8,8 +8,9 @@
 
 class Logs;
 
-// The fixed numbers matter: the status texts map them.
-enum M_STATE {
+// The fixed numbers matter: the status texts map them. Any int converts, so that a stored state
+// outside these still reaches the status text's fallback.
+enum M_STATE : int {
     M_IDLE = 0,
     M_PING = 1,
     M_PING_STARTED = 2,

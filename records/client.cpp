@@ -1,8 +1,8 @@
 #include "client.h"
 
+#include "recordslog.h"
 #include "storefile.h"
 
-#include <QDebug>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUuid>
@@ -30,8 +30,8 @@ void Client::read(const QJsonObject &json)
     if (!isValidFileName(fileName)) {
         const QString rejected = fileName;
         createFileName();
-        qWarning() << "Client" << name << "has an unusable history file name" << rejected
-                   << "and gets the new name" << fileName;
+        qCWarning(recordsLog) << "Client" << name << "has an unusable history file name" << rejected
+                              << "and gets the new name" << fileName;
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
+
+class QJsonObject;
 
 // One client: a name, the address and notes texts, and the base name of the history file.
 class Client

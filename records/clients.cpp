@@ -1,8 +1,8 @@
 #include "clients.h"
 
+#include "recordslog.h"
 #include "storefile.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QSet>
 
@@ -54,8 +54,8 @@ void Clients::readDB(const QJsonObject &json)
         // Deleting either of two clients that share a file would remove the other's history.
         const QString shared = client.getFileNameText();
         client.createFileName();
-        qWarning() << "Client" << client.getNameText() << "shares the history file name" << shared
-                   << "and gets the new name" << client.getFileNameText();
+        qCWarning(recordsLog) << "Client" << client.getNameText() << "shares the history file name"
+                              << shared << "and gets the new name" << client.getFileNameText();
         seen.insert(client.getFileNameText());
     }
 }
@@ -96,7 +96,7 @@ QString Clients::historyPath() const
     const QString fileName = items.at(cursor).getFileNameText();
     if (!Client::isValidFileName(fileName)) {
         if (!fileName.isEmpty())
-            qWarning() << "History file name not used:" << fileName;
+            qCWarning(recordsLog) << "History file name not used:" << fileName;
         return {};
     }
     return dataFolder + fileName;

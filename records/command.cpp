@@ -1,5 +1,6 @@
 #include "command.h"
 
+#include "codes.h"
 #include "storefile.h"
 
 namespace {

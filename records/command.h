@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
 #include <QTime>
+
+class QJsonObject;
 
 // One line of a program: the preset it plays, by name and version, and an optional work time
 // of its own that replaces the preset's.

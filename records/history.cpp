@@ -1,8 +1,8 @@
 #include "history.h"
 
+#include "codes.h"
+#include "recordslog.h"
 #include "storefile.h"
-
-#include <QDebug>
 
 namespace {
 
@@ -36,7 +36,7 @@ void History::setFilename(const QString &path)
 
 bool History::readBase()
 {
-    qDebug().noquote() << "readBase History" << filePath;
+    qCDebug(recordsLog).noquote() << "readBase History" << filePath;
     emptyList(notes);
     // Every note of a freshly loaded history is shown, whatever the search box holds.
     notes.filterOn = 0;
@@ -56,7 +56,7 @@ bool History::readBase()
 
 bool History::saveBase()
 {
-    qDebug().noquote() << "saveBase History" << filePath;
+    qCDebug(recordsLog).noquote() << "saveBase History" << filePath;
     QJsonObject json;
     saveBaseMem(json);
     return StoreFile::replaceFile(filePath, json);
@@ -74,7 +74,7 @@ void History::saveBaseMem(QJsonObject &json)
 void History::createRecord(int type)
 {
     notes.createItem();
-    qDebug().noquote() << "create record typ:" << type;
+    qCDebug(recordsLog).noquote() << "create record typ:" << type;
     notes.setTypeInt(type);
 }
 

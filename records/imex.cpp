@@ -1,10 +1,11 @@
 #include "imex.h"
 
+#include "codes.h"
 #include "presets.h"
+#include "recordslog.h"
 #include "storefile.h"
 
 #include <QByteArrayList>
-#include <QDebug>
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
@@ -33,8 +34,9 @@ bool hasFields(const QByteArrayList &fields, int needed, int lineNumber)
         return true;
     // A blank line is no record; anything else short is worth a word.
     if (fields.size() > 1 || !fields.first().isEmpty())
-        qWarning().noquote() << "Preset import: line" << lineNumber << "has" << fields.size()
-                             << "fields where" << needed << "are needed; skipped";
+        qCWarning(recordsLog).noquote()
+                << "Preset import: line" << lineNumber << "has" << fields.size() << "fields where"
+                << needed << "are needed; skipped";
     return false;
 }
 
@@ -56,7 +58,8 @@ void importExchangeRecord(Presets &store, const QByteArrayList &fields)
     const int matches = store.findItem(name, version);
     if (matches == 0)
         return;
-    qDebug().noquote() << "duplicate: " << matches << "nam" << name << "ver" << versionText;
+    qCDebug(recordsLog).noquote() << "duplicate: " << matches << "nam" << name << "ver"
+                                  << versionText;
     store.setVariableText(QString::fromUtf8(fields.at(2)));
     store.setWorkTimeText(QString::fromUtf8(fields.at(3)));
     store.setNotesText(QString::fromUtf8(fields.at(4)));
@@ -74,7 +77,8 @@ void importListRecord(Presets &store, const QByteArrayList &fields, int lineNumb
     const int version = listVersion(QString::fromUtf8(fields.at(1)).trimmed());
     const QString variable = QString::fromUtf8(fields.at(2)).trimmed();
     const QString notes = QString::fromLatin1(fields.at(3)).trimmed();
-    qDebug().noquote() << "line " << lineNumber << "name" << name << version << variable << notes;
+    qCDebug(recordsLog).noquote() << "line " << lineNumber << "name" << name << version << variable
+                                  << notes;
 
     if (store.count == 0 || store.findItem(name, version) == 0) {
         Preset preset;
@@ -90,8 +94,8 @@ void importListRecord(Presets &store, const QByteArrayList &fields, int lineNumb
     preset.setVariableText(variable);
     preset.setVersionInt(version);
     preset.setNotesText(notes);
-    preset.setForMachineInt(0);
-    preset.setObtainedInt(1);
+    preset.setForMachineInt(MachineClass::W2W3);
+    preset.setObtainedInt(Origin::DnaList);
 }
 
 QString exchangeLine(const Presets &store)
@@ -110,7 +114,8 @@ bool imex::importPresets(Presets &store)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning().noquote() << "Preset import: couldn't open" << fileName << file.errorString();
+        qCWarning(recordsLog).noquote()
+                << "Preset import: couldn't open" << fileName << file.errorString();
         return true;
     }
     const int savedCursor = store.cursor;
@@ -127,9 +132,10 @@ bool imex::importPresets(Presets &store)
                 if (hasFields(fields, listColumns, lineIndex + 1))
                     importListRecord(store, fields, lineIndex + 1);
             } else {
-                qWarning().noquote() << "Preset import:" << fileName
-                                     << "is neither a preset exchange file nor a preset list;"
-                                        " nothing imported";
+                qCWarning(recordsLog).noquote()
+                        << "Preset import:" << fileName
+                        << "is neither a preset exchange file nor a preset list;"
+                           " nothing imported";
                 break;
             }
         } else if (layout == Layout::List) {
@@ -138,7 +144,7 @@ bool imex::importPresets(Presets &store)
         } else if (lineIndex == 1) {
             columnLineSeen = line == columnLine;
             if (!columnLineSeen) {
-                qWarning().noquote()
+                qCWarning(recordsLog).noquote()
                         << "Preset import:" << fileName << "has no column line; nothing imported";
                 break;
             }
@@ -156,7 +162,8 @@ bool imex::exportPresets(Presets &store)
     QSaveFile file(fileName);
     if (fileName.isEmpty()
         || !file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
-        qWarning().noquote() << "Couldn't open the preset file" << fileName << file.errorString();
+        qCWarning(recordsLog).noquote()
+                << "Couldn't open the preset file" << fileName << file.errorString();
         return false;
     }
     QTextStream stream(&file);
@@ -167,7 +174,8 @@ bool imex::exportPresets(Presets &store)
     restoreCursor(store, savedCursor);
     stream.flush();
     if (stream.status() != QTextStream::Ok || !file.commit()) {
-        qWarning().noquote() << "Couldn't write the preset file" << fileName << file.errorString();
+        qCWarning(recordsLog).noquote()
+                << "Couldn't write the preset file" << fileName << file.errorString();
         file.cancelWriting();
         return false;
     }

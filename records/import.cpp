@@ -1,6 +1,7 @@
 #include "import.h"
 
-#include <QDebug>
+#include "recordslog.h"
+
 #include <QFile>
 #include <QTextStream>
 
@@ -14,7 +15,7 @@ bool Import::csvFileToPresets(const QString &path)
     while (!stream.atEnd()) {
         const QStringList fields = stream.readLine(1024).split(QLatin1Char(','));
         if (fields.size() >= 2)
-            qDebug().noquote() << "data" << fields.at(0) << "," << fields.at(1);
+            qCDebug(recordsLog).noquote() << "data" << fields.at(0) << "," << fields.at(1);
     }
     return true;
 }

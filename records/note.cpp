@@ -1,8 +1,8 @@
 #include "note.h"
 
+#include "codes.h"
+#include "recordslog.h"
 #include "storefile.h"
-
-#include <QDebug>
 
 QString Note::getCreatedText() const
 {
@@ -79,12 +79,12 @@ int Note::getVariableInt() const
 {
     int value = 0;
     if (StoreFile::parseInt(variable, value)) {
-        qDebug().noquote() << "getVariableNote" << variable << "ok";
+        qCDebug(recordsLog).noquote() << "getVariableNote" << variable << "ok";
         return value;
     }
-    qDebug().noquote() << "getVariableNote"
-                       << "-1"
-                       << "err";
+    qCDebug(recordsLog).noquote() << "getVariableNote"
+                                  << "-1"
+                                  << "err";
     return -1;
 }
 

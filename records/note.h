@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QDateTime>
-#include <QJsonObject>
 #include <QString>
 #include <QTime>
+
+class QJsonObject;
 
 // One line of a client's history: a free note, or the record of a run (a Program note
 // followed by one PresetNote per item).

@@ -1,9 +1,8 @@
 #include "operator.h"
 
+#include "recordslog.h"
 #include "secretbox.h"
 #include "storefile.h"
-
-#include <QDebug>
 
 namespace {
 
@@ -18,7 +17,8 @@ QString protectedText(const QString &password)
 {
     QString stored;
     if (!SecretBox::protect(password, stored))
-        qWarning().noquote() << "An operator password could not be protected and is not stored.";
+        qCWarning(recordsLog).noquote()
+                << "An operator password could not be protected and is not stored.";
     return stored;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
 
 class QDebug;
+class QJsonObject;
 
 // The operator record. The two passwords are plain in memory and stored only protected; this
 // class has no debug output on purpose.

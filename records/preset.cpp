@@ -1,5 +1,6 @@
 #include "preset.h"
 
+#include "codes.h"
 #include "storefile.h"
 
 #include <QDateTime>

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
 #include <QTime>
+
+class QJsonObject;
 
 // One LF setting of a device as the operator keeps it in a library. A plain value: the stores
 // hold presets by value and copy them freely.

@@ -1,8 +1,8 @@
 #include "presets.h"
 
+#include "recordslog.h"
 #include "storefile.h"
 
-#include <QDebug>
 #include <QUuid>
 
 Presets::Presets()
@@ -21,7 +21,7 @@ void Presets::initBase(const QString &path)
 
 bool Presets::readBase()
 {
-    qDebug().noquote() << "readBase presets" << fileName;
+    qCDebug(recordsLog).noquote() << "readBase presets" << fileName;
     QJsonObject json;
     bool decoded = false;
     // An undecodable file is copied aside by readFile, so the next save cannot destroy it.
@@ -40,7 +40,8 @@ bool Presets::readBaseMem(const QByteArray &bytes)
 bool Presets::readStore(const QJsonObject &json, bool decoded)
 {
     if (!decoded || !json.value(arrayKey).isArray()) {
-        qWarning().noquote() << "Not a preset store; presets kept as they were:" << fileName;
+        qCWarning(recordsLog).noquote()
+                << "Not a preset store; presets kept as they were:" << fileName;
         return false;
     }
     readDB(json);
@@ -49,7 +50,7 @@ bool Presets::readStore(const QJsonObject &json, bool decoded)
 
 bool Presets::saveBase() const
 {
-    qDebug().noquote() << "saveBase presets" << fileName;
+    qCDebug(recordsLog).noquote() << "saveBase presets" << fileName;
     return StoreFile::saveCollection(fileName, *this);
 }
 

@@ -1,5 +1,6 @@
 #include "programinfo.h"
 
+#include "codes.h"
 #include "storefile.h"
 
 #include <QDateTime>

@@ -1,8 +1,9 @@
 #include "secretbox.h"
 
+#include "recordslog.h"
+
 #include <QByteArray>
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,8 @@ bool sodiumReady()
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        qWarning().noquote() << "The password protection library could not be initialised.";
+        qCWarning(recordsLog).noquote()
+                << "The password protection library could not be initialised.";
     return ready;
 }
 
@@ -66,8 +68,8 @@ bool makeKeyFile(const QString &path)
             && file.setPermissions(ownerOnly) && file.write(bytes) == bytes.size();
     sodium_memzero(bytes.data(), size_t(bytes.size()));
     if (!written) {
-        qWarning().noquote() << "Couldn't create the password key file" << path
-                             << file.errorString();
+        qCWarning(recordsLog).noquote()
+                << "Couldn't create the password key file" << path << file.errorString();
         if (file.isOpen()) {
             file.close();
             file.remove();
@@ -84,7 +86,8 @@ void keepDamagedKeyAside(const QString &path)
     const QString aside = path + QStringLiteral(".damaged-")
             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     if (!QFile::rename(path, aside))
-        qWarning().noquote() << "Couldn't move the damaged password key file" << path << "aside";
+        qCWarning(recordsLog).noquote()
+                << "Couldn't move the damaged password key file" << path << "aside";
 }
 
 // A key that others can read protects nothing; it is made owner-only again.
@@ -92,10 +95,11 @@ void keepOwnerOnly(const QString &path)
 {
     if (!(QFile::permissions(path) & othersMayUse))
         return;
-    qWarning().noquote() << "The password key file" << path
-                         << "was open to other users; it is made owner-only again";
+    qCWarning(recordsLog).noquote() << "The password key file" << path
+                                    << "was open to other users; it is made owner-only again";
     if (!QFile::setPermissions(path, ownerOnly))
-        qWarning().noquote() << "Couldn't make the password key file" << path << "owner-only";
+        qCWarning(recordsLog).noquote()
+                << "Couldn't make the password key file" << path << "owner-only";
 }
 
 bool loadKey(Key &key, bool createMissing)
@@ -110,7 +114,8 @@ bool loadKey(Key &key, bool createMissing)
     keepOwnerOnly(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        qWarning().noquote() << "Couldn't read the password key file" << path << file.errorString();
+        qCWarning(recordsLog).noquote()
+                << "Couldn't read the password key file" << path << file.errorString();
         return false;
     }
     key.bytes = file.read(keySize + 1);
@@ -118,7 +123,7 @@ bool loadKey(Key &key, bool createMissing)
     if (key.isValid())
         return true;
     key.wipe();
-    qWarning().noquote() << "The password key file" << path << "is damaged";
+    qCWarning(recordsLog).noquote() << "The password key file" << path << "is damaged";
     if (!createMissing)
         return false;
     keepDamagedKeyAside(path);
@@ -128,7 +133,8 @@ bool loadKey(Key &key, bool createMissing)
 // The value itself is never shown: it may be a password after all.
 QString unrecoverable()
 {
-    qWarning().noquote() << "A protected password could not be recovered; it reads as empty.";
+    qCWarning(recordsLog).noquote()
+            << "A protected password could not be recovered; it reads as empty.";
     return {};
 }
 

@@ -1,8 +1,9 @@
 #include "settings.h"
 
+#include "codes.h"
+#include "recordslog.h"
 #include "storefile.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -40,7 +41,7 @@ void Settings::init(const QString &fileName)
 
 bool Settings::readSettings()
 {
-    qDebug().noquote() << "readSettings" << settingsPath;
+    qCDebug(recordsLog).noquote() << "readSettings" << settingsPath;
     QJsonObject json;
     const bool opened = StoreFile::readFile(settingsPath, json);
     if (opened)
@@ -52,7 +53,7 @@ bool Settings::readSettings()
 
 bool Settings::saveSettings()
 {
-    qDebug().noquote() << "saveSettings" << settingsPath;
+    qCDebug(recordsLog).noquote() << "saveSettings" << settingsPath;
     QJsonObject json;
     write(json);
     return StoreFile::writeFile(settingsPath, json);

@@ -3,9 +3,10 @@
 #include "operator.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QObject>
 #include <QString>
+
+class QJsonObject;
 
 // What the application keeps between runs beside the stores: the folders everything lives in,
 // "settings.dat" with the window geometry and the page store choices, and the operator.

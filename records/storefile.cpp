@@ -1,8 +1,9 @@
 #include "storefile.h"
 
+#include "recordslog.h"
+
 #include <QCborMap>
 #include <QCborValue>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,17 +109,17 @@ bool writeFile(const QString &path, const QJsonObject &object)
     // QSaveFile would flush at commit() and still report success. QSaveFile "opens" an empty
     // name and only fails at commit; that is no file to open either.
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        qWarning().noquote() << openFailure;
+        qCWarning(recordsLog).noquote() << openFailure;
         return false;
     }
     const QByteArray bytes = encode(object);
     if (file.write(bytes) != bytes.size()) {
-        qWarning().noquote() << "Couldn't write save file" << path << file.errorString();
+        qCWarning(recordsLog).noquote() << "Couldn't write save file" << path << file.errorString();
         file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
-        qWarning().noquote() << "Couldn't write save file" << path << file.errorString();
+        qCWarning(recordsLog).noquote() << "Couldn't write save file" << path << file.errorString();
         return false;
     }
     if (!syncFolderOf(path)) {
@@ -137,7 +138,7 @@ bool replaceFile(const QString &path, const QJsonObject &object)
     bool isMap = false;
     decode(bytes, &isMap);
     if (!bytes.isEmpty() && !isMap && keepAsideIfUnreadable(path, bytes).isEmpty()) {
-        qWarning().noquote() << "Not replacing unreadable data file" << path;
+        qCWarning(recordsLog).noquote() << "Not replacing unreadable data file" << path;
         return false;
     }
     return writeFile(path, object);
@@ -147,7 +148,7 @@ bool readFile(const QString &path, QJsonObject &object, bool *decoded)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << openFailure;
+        qCWarning(recordsLog).noquote() << openFailure;
         object = QJsonObject();
         if (decoded)
             *decoded = false;
@@ -180,11 +181,11 @@ QString keepAsideIfUnreadable(const QString &path, const QByteArray &bytes)
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     const QString aside = path + QStringLiteral(".unreadable-") + stamp;
     if (QFile::exists(aside) || !QFile::copy(path, aside)) {
-        qWarning().noquote() << "Unreadable data file" << path << "could not be kept aside as"
-                             << aside;
+        qCWarning(recordsLog).noquote()
+                << "Unreadable data file" << path << "could not be kept aside as" << aside;
         return {};
     }
-    qWarning().noquote() << "Unreadable data file" << path << "kept aside as" << aside;
+    qCWarning(recordsLog).noquote() << "Unreadable data file" << path << "kept aside as" << aside;
     return aside;
 }
 
@@ -386,100 +387,6 @@ bool parseWorkTime(const QString &text, QTime &time)
         return false;
     time = workTimeFromMinutes(minutes);
     return true;
-}
-
-QString recordTypeWord(int code)
-{
-    switch (code) {
-    case RecordType::Preset:
-        return QStringLiteral("Preset");
-    case RecordType::Program:
-        return QStringLiteral("Program");
-    case RecordType::Notes:
-        return QStringLiteral("Notes");
-    case RecordType::PresetNote:
-        return QStringLiteral("PresetNote");
-    default:
-        return {};
-    }
-}
-
-bool recordTypeFromWord(const QString &word, int &code)
-{
-    for (int candidate = RecordType::Preset; candidate <= RecordType::PresetNote; ++candidate) {
-        if (word == recordTypeWord(candidate)) {
-            code = candidate;
-            return true;
-        }
-    }
-    return false;
-}
-
-QString machineClassWord(int code)
-{
-    switch (code) {
-    case 0:
-        return QStringLiteral("W2 W3");
-    case 1:
-        return QStringLiteral("W4");
-    default:
-        return {};
-    }
-}
-
-bool machineClassFromWord(const QString &word, int &code)
-{
-    for (int candidate = 0; candidate <= 1; ++candidate) {
-        if (word == machineClassWord(candidate)) {
-            code = candidate;
-            return true;
-        }
-    }
-    return false;
-}
-
-QString originWord(int code)
-{
-    switch (code) {
-    case 0:
-        return QStringLiteral("Calc");
-    case 1:
-        return QStringLiteral("DNA List");
-    case 2:
-        return QStringLiteral("FScan");
-    default:
-        return {};
-    }
-}
-
-int originFromWord(const QString &word)
-{
-    for (int candidate = 1; candidate <= 2; ++candidate) {
-        if (word == originWord(candidate))
-            return candidate;
-    }
-    return 0;
-}
-
-QString storeWord(int code)
-{
-    switch (code) {
-    case PresetType::Client:
-        return QStringLiteral("Client");
-    case PresetType::General:
-        return QStringLiteral("General");
-    default:
-        return QStringLiteral("Legitimate");
-    }
-}
-
-int storeFromWord(const QString &word)
-{
-    if (word == QLatin1String("Client"))
-        return PresetType::Client;
-    if (word == QLatin1String("General"))
-        return PresetType::General;
-    return PresetType::Genuine;
 }
 
 } // namespace StoreFile

@@ -1,5 +1,6 @@
 #include "work.h"
 
+#include "codes.h"
 #include "storefile.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "workitem.h"
 
+#include "codes.h"
 #include "storefile.h"
 
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
 #include <QTime>
+
+class QJsonObject;
 
 // One item of a work list: a preset of the program with the time it is played for and the
 // code of the store it was found in.

@@ -2,6 +2,7 @@
 
 #include "broadcastudp.h"
 #include "clients.h"
+#include "codes.h"
 #include "import.h"
 #include "machines.h"
 #include "presets.h"

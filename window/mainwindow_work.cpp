@@ -5,7 +5,7 @@
 #include "ui_mainwindow.h"
 
 #include "mainwindow_p.h"
-#include "storefile.h"
+#include "codes.h"
 
 void MainWindow::showWork()
 {

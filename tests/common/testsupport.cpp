@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -22,7 +23,15 @@ QMutex messageMutex;
 QList<CapturedMessage> capturedMessages;
 MessageCatcher *activeCatcher = nullptr;
 
+// Every test prints the lines as the application does, without the logging category's name.
+void printMessagesOnly()
+{
+    qSetMessagePattern(QStringLiteral("%{message}"));
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(printMessagesOnly)
 
 TemporaryHome::TemporaryHome()
 {
@@ -76,11 +85,20 @@ MessageCatcher::~MessageCatcher()
     capturedMessages.clear();
 }
 
-void MessageCatcher::handler(QtMsgType type, const QMessageLogContext &, const QString &text)
+void MessageCatcher::handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    QMutexLocker locker(&messageMutex);
-    if (activeCatcher)
-        capturedMessages.append({type, text});
+    QtMessageHandler next = nullptr;
+    {
+        QMutexLocker locker(&messageMutex);
+        if (activeCatcher) {
+            capturedMessages.append({type, text});
+            next = activeCatcher->previous;
+        }
+    }
+    // Qt Test's handler sees every line too, so that failOnWarning and ignoreMessage keep
+    // judging the warnings while a catcher listens.
+    if (next)
+        next(type, context, text);
 }
 
 QList<CapturedMessage> MessageCatcher::messages() const
@@ -135,6 +153,20 @@ void MessageCatcher::clear()
 {
     QMutexLocker locker(&messageMutex);
     capturedMessages.clear();
+}
+
+QRegularExpression keptAsideWarning(const QString &path)
+{
+    const QString copy = QRegularExpression::escape(path + QStringLiteral(".unreadable-"));
+    return QRegularExpression(QStringLiteral("\\AUnreadable data file %1 kept aside as %2"
+                                             "\\d{8}-\\d{6}\\z")
+                                      .arg(QRegularExpression::escape(path), copy));
+}
+
+QRegularExpression writeFailedWarning(const QString &path)
+{
+    return QRegularExpression(QStringLiteral("\\ACouldn't write save file ")
+                              + QRegularExpression::escape(path) + QLatin1Char(' '));
 }
 
 QByteArray readFileBytes(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -29,8 +30,11 @@ struct CapturedMessage
     QString text;
 };
 
-// Collects every debug, warning and critical line while it lives. Only one may be active at
-// a time; the previous handler is put back on destruction.
+// Collects every debug, warning and critical line while it lives, for tests that check an
+// ordered sequence of lines. Each line is passed on to the handler the catcher replaced (Qt
+// Test's), so that a warning still fails the test unless the test names it with
+// QTest::ignoreMessage. Only one may be active at a time; the previous handler is put back on
+// destruction.
 class MessageCatcher
 {
 public:
@@ -50,6 +54,11 @@ private:
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text);
     QtMessageHandler previous = nullptr;
 };
+
+// The warning with which a data file at path that does not decode is copied aside.
+QRegularExpression keptAsideWarning(const QString &path);
+// The warning with which a save of the data file at path fails part-way.
+QRegularExpression writeFailedWarning(const QString &path);
 
 QByteArray readFileBytes(const QString &path);
 bool writeFileBytes(const QString &path, const QByteArray &bytes);

@@ -2,6 +2,7 @@
 #include "discoveryrig.h"
 #include "testsupport.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -128,6 +129,7 @@ class TestBroadcastUdp : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void bindsDiscoveryPort();
     void reportsFailedBind();
     void decodesDatagram_data();
@@ -136,6 +138,11 @@ private slots:
     void resetKeepsListening();
     void comparesBytes();
 };
+
+void TestBroadcastUdp::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 void TestBroadcastUdp::bindsDiscoveryPort()
 {
@@ -161,10 +168,12 @@ void TestBroadcastUdp::reportsFailedBind()
     // A program that holds the port exclusively keeps the listener deaf; that is said.
     QUdpSocket exclusive;
     QVERIFY(exclusive.bind(QHostAddress::Any, heldPort, QUdpSocket::DontShareAddress));
-    MessageCatcher catcher;
     BroadcastUDP listener;
+    QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(
+                    QStringLiteral("\\ACouldn't bind the discovery port %1 ").arg(heldPort)));
     QVERIFY(!listener.bindUDP(heldPort));
-    QVERIFY(catcher.contains(QStringLiteral("Couldn't bind the discovery port"), QtWarningMsg));
 }
 
 void TestBroadcastUdp::decodesDatagram_data()

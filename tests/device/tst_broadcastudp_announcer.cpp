@@ -3,6 +3,7 @@
 #include "discoveryrig.h"
 #include "veltosimulator.h"
 
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -19,12 +20,18 @@ class TestAnnouncer : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void decodesAsSent_data();
     void decodesAsSent();
     void announcesEverySecond();
     void simulatorAnnouncesItself();
     void simulatorShortForm();
 };
+
+void TestAnnouncer::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 void TestAnnouncer::decodesAsSent_data()
 {
@@ -121,6 +128,7 @@ void TestAnnouncer::simulatorAnnouncesItself()
     VeltoSimulator simulator;
     simulator.setSerialNumber(123456789);
     const QHostAddress address(QStringLiteral("127.0.0.40"));
+    QTest::ignoreMessage(QtWarningMsg, "velto-sim: announcing needs a listening address");
     QVERIFY(!simulator.startAnnouncing(false, testPort));
     QVERIFY(simulator.listen(address));
     QVERIFY(simulator.startAnnouncing(false, testPort));

@@ -1,6 +1,7 @@
 #include "fakeping.h"
 #include "veltorig.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -37,9 +38,15 @@ class TestDeviceSession : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void twoItemRun_data();
     void twoItemRun();
 };
+
+void TestDeviceSession::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 void TestDeviceSession::twoItemRun_data()
 {

@@ -4,6 +4,7 @@
 #include "testsupport.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -45,17 +46,22 @@ public:
 
 using ByteList = QList<QByteArray>;
 
+// The warning of a frame built on a link that has no connection.
+const char *const notConnected = "Link \"\" : not connected, frame not sent";
+
 class TestLink : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void init();
     void frames_data();
     void frames();
     void crcCheckValue();
     void fieldWritersAreLittleEndian();
     void payloadLimit();
     void transmitWithoutConnection();
+    void unconnectedSendsWarnOncePerAttempt();
     void readersStayInsideBuffer();
     void eventFlags();
     void cutFrames_data();
@@ -75,6 +81,11 @@ private slots:
 private:
     void frameCases();
 };
+
+void TestLink::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 static QByteArray hex(const char *text)
 {
@@ -107,6 +118,8 @@ void TestLink::frames()
     link.InitTxBuffer();
     for (const char byte : payload)
         link.TxBufferWrite8((unsigned char)byte);
+    // The frame is built even without a connection to send it on.
+    QTest::ignoreMessage(QtWarningMsg, notConnected);
     link.TransmitTxBuffer();
     QCOMPARE(link.txFrame.toHex(' '), frame.toHex(' '));
     QCOMPARE(int(link.txFrameLen), frame.size());
@@ -131,6 +144,7 @@ void TestLink::fieldWritersAreLittleEndian()
     link.TxBufferWrite16(0x1234);
     link.TxBufferWrite32(0x11223344);
     QCOMPARE(int(link.txLen), 2 + 7);
+    QTest::ignoreMessage(QtWarningMsg, notConnected);
     link.TransmitTxBuffer();
     QCOMPARE(link.txFrame.mid(1, 8).toHex(' '), hex("07 07 34 12 44 33 22 11").toHex(' '));
 }
@@ -141,14 +155,18 @@ void TestLink::payloadLimit()
     link.InitTxBuffer();
     for (int byte = 0; byte < Link::maxPayload; ++byte)
         link.TxBufferWrite8(0x5A);
+    QTest::ignoreMessage(QtWarningMsg, notConnected);
     link.TransmitTxBuffer();
     QCOMPARE(link.txFrame.size(), Link::txBufferSize);
     QCOMPARE(quint8(link.txFrame.at(1)), quint8(Link::maxPayload));
 
-    MessageCatcher messages;
     link.InitTxBuffer();
     for (int byte = 0; byte < Link::maxPayload - 2; ++byte)
         link.TxBufferWrite8(0x5A);
+    // Once per frame, however many fields are refused.
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Link \"\" : payload longer than 252 bytes refused, the frame will not "
+                         "be sent");
     link.TxBufferWrite32(0xFFFFFFFF); // needs four bytes where two are left
     QCOMPARE(int(link.txLen), Link::maxPayload);
     link.TxBufferWrite8(0x01);
@@ -156,9 +174,8 @@ void TestLink::payloadLimit()
     QCOMPARE(int(link.txLen), Link::txBufferSize - 2);
     link.TxBufferWrite8(0x03);
     QCOMPARE(int(link.txLen), Link::txBufferSize - 2);
-    QVERIFY(messages.contains("refused", QtWarningMsg));
-    QCOMPARE(messages.count("refused"), 1);
     const QByteArray previous = link.txFrame;
+    QTest::ignoreMessage(QtWarningMsg, "Link \"\" : no complete frame to send");
     QVERIFY(!link.TransmitTxBuffer());
     QCOMPARE(link.txFrame, previous);
 
@@ -168,11 +185,10 @@ void TestLink::payloadLimit()
 void TestLink::transmitWithoutConnection()
 {
     TestableLink link;
-    MessageCatcher messages;
     link.InitTxBuffer();
     link.TxBufferWrite8(0x31);
+    QTest::ignoreMessage(QtWarningMsg, notConnected);
     QVERIFY(!link.TransmitTxBuffer());
-    QVERIFY(messages.contains("not connected", QtWarningMsg));
     QCOMPARE(link.txFrame.size(), 5);
 }
 
@@ -224,8 +240,13 @@ void TestLink::frameCases()
 {
     QTest::addColumn<ByteList>("chunks");
     QTest::addColumn<ByteList>("expected");
-    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QStringList>("warnings");
 
+    const auto dropped = [](int size, const char *reason = "") {
+        return QStringLiteral("Link \"127.0.0.2\" : dropped %1 received bytes that form no frame%2")
+                .arg(size)
+                .arg(QLatin1String(reason));
+    };
     const QByteArray status = hex("00 02 31 01 84 79");
     const QByteArray time = hex("00 03 08 64 00 71 53");
     const QByteArray answer = Link::buildFrame(hex("32 01 00 00 00 00 00 00 00 7D 00 40 33"));
@@ -234,26 +255,29 @@ void TestLink::frameCases()
     QByteArray badAnswer = Link::buildFrame(hex("32 01 02 03 04 05 06 07 08 7D 11 40 33"));
     badAnswer[badAnswer.size() - 1] = char(badAnswer.at(badAnswer.size() - 1) ^ 0x01);
 
-    QTest::newRow("one frame") << ByteList{status} << ByteList{status} << "";
+    QTest::newRow("one frame") << ByteList{status} << ByteList{status} << QStringList();
     QTest::newRow("split over two writes")
-            << ByteList{answer.left(5), answer.mid(5)} << ByteList{answer} << "";
+            << ByteList{answer.left(5), answer.mid(5)} << ByteList{answer} << QStringList();
     QTest::newRow("split after the zero")
-            << ByteList{answer.left(1), answer.mid(1)} << ByteList{answer} << "";
+            << ByteList{answer.left(1), answer.mid(1)} << ByteList{answer} << QStringList();
     QTest::newRow("two frames in one write")
-            << ByteList{status + answer} << ByteList{status, answer} << "";
-    QTest::newRow("second frame split")
-            << ByteList{status + time.left(3), time.mid(3)} << ByteList{status, time} << "";
+            << ByteList{status + answer} << ByteList{status, answer} << QStringList();
+    QTest::newRow("second frame split") << ByteList{status + time.left(3), time.mid(3)}
+                                        << ByteList{status, time} << QStringList();
     QTest::newRow("bad CRC between good ones")
-            << ByteList{time + badAnswer + status} << ByteList{time, status} << "bad CRC";
-    QTest::newRow("bad leading byte")
-            << ByteList{hex("01") + status.mid(1) + time} << ByteList{time} << "no frame";
+            << ByteList{time + badAnswer + status} << ByteList{time, status}
+            << QStringList{dropped(17, " (bad CRC)")};
+    QTest::newRow("bad leading byte") << ByteList{hex("01") + status.mid(1) + time}
+                                      << ByteList{time} << QStringList{dropped(6)};
     QTest::newRow("garbage before a frame")
-            << ByteList{hex("AB CD EF") + answer} << ByteList{answer} << "no frame";
+            << ByteList{hex("AB CD EF") + answer} << ByteList{answer} << QStringList{dropped(3)};
     QTest::newRow("garbage with a zero before a frame")
-            << ByteList{hex("77 00 01 40 33") + status} << ByteList{status} << "bad CRC";
-    QTest::newRow("only garbage") << ByteList{hex("FF FE FD")} << ByteList{} << "no frame";
+            << ByteList{hex("77 00 01 40 33") + status} << ByteList{status}
+            << QStringList{dropped(5, " (bad CRC)")};
+    QTest::newRow("only garbage") << ByteList{hex("FF FE FD")} << ByteList{}
+                                  << QStringList{dropped(3)};
     QTest::newRow("empty payload frame")
-            << ByteList{hex("00 00 E1 F0")} << ByteList{hex("00 00 E1 F0")} << "";
+            << ByteList{hex("00 00 E1 F0")} << ByteList{hex("00 00 E1 F0")} << QStringList();
 }
 
 void TestLink::cutFrames_data()
@@ -265,9 +289,10 @@ void TestLink::cutFrames()
 {
     QFETCH(ByteList, chunks);
     QFETCH(ByteList, expected);
-    QFETCH(QString, warning);
+    QFETCH(QStringList, warnings);
 
-    MessageCatcher messages;
+    for (const QString &warning : warnings)
+        QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(warning));
     QByteArray pending;
     ByteList frames;
     for (const QByteArray &chunk : chunks) {
@@ -276,10 +301,6 @@ void TestLink::cutFrames()
     }
     QCOMPARE(frames, expected);
     QVERIFY(pending.isEmpty());
-    if (warning.isEmpty())
-        QVERIFY(messages.lines(QtWarningMsg).isEmpty());
-    else
-        QVERIFY(messages.contains(warning, QtWarningMsg));
 }
 
 // A loopback server with one accepted connection from the link.
@@ -350,6 +371,30 @@ void TestLink::transmitOverLoopback()
     QVERIFY(link.testFlagDisconnected());
 }
 
+void TestLink::unconnectedSendsWarnOncePerAttempt()
+{
+    TestableLink link;
+    const auto send = [&link] {
+        link.InitTxBuffer();
+        link.TxBufferWrite8(0x31);
+        link.TxBufferWrite8(0x01);
+        return link.TransmitTxBuffer();
+    };
+    // A lost link is polled on until the watchdog gives up; one warning says so.
+    QTest::ignoreMessage(QtWarningMsg, notConnected);
+    QVERIFY(!send());
+    QVERIFY(!send());
+
+    Peer peer;
+    QVERIFY(peer.open(link));
+    QVERIFY(send());
+    peer.socket->disconnectFromHost();
+    QVERIFY(QTest::qWaitFor([&] { return !link.tcpConnected; }, 5000));
+    QTest::ignoreMessage(QtWarningMsg, "Link \"127.0.0.2\" : not connected, frame not sent");
+    QVERIFY(!send());
+    QVERIFY(!send());
+}
+
 void TestLink::connectTwiceMakesOneConnection()
 {
     QTcpServer server;
@@ -357,7 +402,6 @@ void TestLink::connectTwiceMakesOneConnection()
     TestableLink link;
     link.host = QStringLiteral("127.0.0.3");
     link.port = server.serverPort();
-    MessageCatcher messages;
     QVERIFY(link.connectTCP());
     QVERIFY(link.connectTCP());
     QVERIFY(server.waitForNewConnection(5000));
@@ -371,7 +415,6 @@ void TestLink::connectTwiceMakesOneConnection()
     QCOMPARE(receive(link, 1).size(), 1);
     QVERIFY(!server.hasPendingConnections());
     QVERIFY(!server.waitForNewConnection(0));
-    QVERIFY(messages.lines(QtWarningMsg).isEmpty());
 }
 
 void TestLink::connectWhileMarkedConnectedAsksNothing()
@@ -396,12 +439,13 @@ void TestLink::receiveOverLoopback()
 {
     QFETCH(ByteList, chunks);
     QFETCH(ByteList, expected);
-    QFETCH(QString, warning);
+    QFETCH(QStringList, warnings);
 
     TestableLink link;
     Peer peer;
     QVERIFY(peer.open(link));
-    MessageCatcher messages;
+    for (const QString &warning : warnings)
+        QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(warning));
     ByteList frames;
     for (const QByteArray &chunk : chunks) {
         peer.socket->write(chunk);
@@ -414,10 +458,6 @@ void TestLink::receiveOverLoopback()
         frames.append(link.takeAllFrames());
     }
     QCOMPARE(frames, expected);
-    if (warning.isEmpty())
-        QVERIFY(messages.lines(QtWarningMsg).isEmpty());
-    else
-        QVERIFY(messages.contains(warning, QtWarningMsg));
 }
 
 void TestLink::newConnectionStartsClean()
@@ -435,13 +475,11 @@ void TestLink::newConnectionStartsClean()
     QVERIFY(QTest::qWaitFor([&] { return !link.tcpConnected; }, 5000));
     first.server.close();
 
-    MessageCatcher messages;
     Peer second;
     QVERIFY(second.open(link));
     const QByteArray status = hex("00 02 31 01 84 79");
     second.socket->write(status);
     QCOMPARE(receive(link, 1), ByteList{status});
-    QVERIFY(messages.lines(QtWarningMsg).isEmpty());
 }
 
 void TestLink::secondReadBeforeParseKeepsBoth()
@@ -481,6 +519,8 @@ static bool deliver(Peer &peer, TestableLink &link, const QByteArray &bytes)
 // The head of a frame whose rest never comes, and a whole frame behind it in the same write.
 static const QByteArray abandonedHead = hex("00 0D 32 01");
 static const QByteArray statusRequest = hex("00 02 31 01 84 79");
+static const char abandonedHeadWarning[] =
+        "Link \"127.0.0.2\" : dropped 4 received bytes that form no frame (incomplete after 100 ms)";
 
 void TestLink::incompleteFrameGivenUpOnTime()
 {
@@ -489,18 +529,15 @@ void TestLink::incompleteFrameGivenUpOnTime()
     link.setReceiveClock(&clock);
     Peer peer;
     QVERIFY(peer.open(link));
-    MessageCatcher messages;
     QVERIFY(deliver(peer, link, abandonedHead + statusRequest));
     clock.now += FrameCutter::incompleteTimeout - 1;
+    // No warning yet: any would fail the test here.
     QCOMPARE(link.takeAllFrames(), ByteList{});
-    QVERIFY(messages.lines(QtWarningMsg).isEmpty());
 
     // Nothing more arrives: time alone lets the frame behind it out.
+    QTest::ignoreMessage(QtWarningMsg, abandonedHeadWarning);
     clock.now += 1;
     QCOMPARE(link.takeAllFrames(), ByteList{statusRequest});
-    QCOMPARE(messages.lines(QtWarningMsg),
-             QStringList{QStringLiteral("Link \"127.0.0.2\" : dropped 4 received bytes that "
-                                        "form no frame (incomplete after 100 ms)")});
 }
 
 void TestLink::ownClockGivesUpAnIncompleteFrame()
@@ -508,13 +545,12 @@ void TestLink::ownClockGivesUpAnIncompleteFrame()
     TestableLink link;
     Peer peer;
     QVERIFY(peer.open(link));
-    MessageCatcher messages;
+    QTest::ignoreMessage(QtWarningMsg, abandonedHeadWarning);
     QVERIFY(deliver(peer, link, abandonedHead + statusRequest));
     ByteList frames = link.takeAllFrames();
     QTest::qWait(FrameCutter::incompleteTimeout + 10);
     frames.append(link.takeAllFrames());
     QCOMPARE(frames, ByteList{statusRequest});
-    QVERIFY(messages.contains(QStringLiteral("incomplete after 100 ms"), QtWarningMsg));
 }
 
 // A listener on loopback that never accepts, its one-place queue taken by a filler

@@ -2,6 +2,7 @@
 #include "storefile.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 
 class TestLog : public QObject
@@ -9,6 +10,7 @@ class TestLog : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void newLogOnEmpty();
     void newLogDropsOldestAtLimit();
     void longerLogKeepsItsLength();
@@ -24,6 +26,11 @@ private slots:
     void nonObjectLineReadsEmpty();
     void writeAndReadBack();
 };
+
+void TestLog::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 static Logs numberedLogs(int lines)
 {

@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -61,6 +62,7 @@ class TestMachine : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void constructedRecord();
     void createWritesStoredForm();
     void ipText_data();
@@ -79,6 +81,11 @@ private slots:
     void byteSetters();
     void statusError();
 };
+
+void TestMachine::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 void TestMachine::constructedRecord()
 {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -66,6 +67,7 @@ class TestMachines : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void createGivesLowestFreeSlot_data();
     void createGivesLowestFreeSlot();
     void registerIndexTableNeedsCurrentRecord();
@@ -86,6 +88,11 @@ private slots:
 private:
     TemporaryHome home;
 };
+
+void TestMachines::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 void TestMachines::createGivesLowestFreeSlot_data()
 {
@@ -248,15 +255,13 @@ void TestMachines::unreadableFiles()
     registry.initBase(folder);
     append(registry, record("kept", 0));
 
-    {
-        MessageCatcher catcher;
-        QVERIFY(!registry.readBase());
-        QVERIFY(catcher.contains("Couldn't open save file.", QtWarningMsg));
-        QCOMPARE(serialsOf(registry), QStringList{"kept"});
-    }
+    QTest::ignoreMessage(QtWarningMsg, "Couldn't open save file.");
+    QVERIFY(!registry.readBase());
+    QCOMPARE(serialsOf(registry), QStringList{"kept"});
 
     // Bytes that do not decode give an empty registry; the file itself is kept aside.
     QVERIFY(writeFileBytes(registry.fileName, "not cbor at all"));
+    QTest::ignoreMessage(QtWarningMsg, keptAsideWarning(registry.fileName));
     QVERIFY(registry.readBase());
     QCOMPARE(registry.count, 0);
     QCOMPARE(registry.items.size(), 0);
@@ -292,7 +297,7 @@ void TestMachines::failedSaveKeepsOldFile()
         WriteSizeCap cap(before.size() + 100);
         if (!cap.isActive())
             QSKIP("The file size cap is not available here");
-        MessageCatcher catcher;
+        QTest::ignoreMessage(QtWarningMsg, writeFailedWarning(registry.fileName));
         QVERIFY(!registry.saveBase());
     }
     QCOMPARE(readFileBytes(registry.fileName), before);
@@ -300,9 +305,8 @@ void TestMachines::failedSaveKeepsOldFile()
     // A folder that cannot hold the file.
     Machines nowhere;
     nowhere.initBase(folder + "missing/");
-    MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg, "Couldn't open save file.");
     QVERIFY(!nowhere.saveBase());
-    QVERIFY(catcher.contains("Couldn't open save file.", QtWarningMsg));
 }
 
 void TestMachines::setMachineNewRecord()

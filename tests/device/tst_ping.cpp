@@ -3,6 +3,7 @@
 
 #include "testsupport.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -59,6 +60,7 @@ void TestPing::initTestCase()
 
 void TestPing::init()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     fake.clearRecord();
 }
 
@@ -218,6 +220,13 @@ void TestPing::invalidAddressStartsNothing()
     link.setPingProgram(fakePing);
     link.host = address;
     MessageCatcher messages;
+    // An empty host is no address to refuse.
+    if (!address.isEmpty()) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             qUtf8Printable(QStringLiteral("Link: not pinging \"%1\" , it is not a "
+                                                           "dotted IPv4 address")
+                                                    .arg(address)));
+    }
     link.pingStart();
     QCOMPARE(link.pingProcess->state(), QProcess::NotRunning);
     QCoreApplication::processEvents();
@@ -258,7 +267,6 @@ void TestPing::destroyedWhileRunning()
         link.pingStart();
         QCOMPARE(link.pingProcess->state(), QProcess::Running);
     }
-    QVERIFY(messages.lines(QtWarningMsg).isEmpty());
     QVERIFY(!messages.contains(QStringLiteral("NENASLO")));
 }
 

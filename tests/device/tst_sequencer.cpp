@@ -1,5 +1,6 @@
 #include "veltorig.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <limits>
@@ -56,6 +57,7 @@ private:
 
 void TestSequencer::init()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     clock = new DrivenClock;
     device = new ProbeVelto;
     sequencer = new ProbeSequencer;
@@ -398,6 +400,7 @@ void TestSequencer::noDeviceStartsNothing()
 {
     sequencer->device = nullptr;
     load({{"1000", 1}});
+    QTest::ignoreMessage(QtWarningMsg, "Sequencer: no device to transmit on, run not started");
     sequencer->startTransmit();
     QCOMPARE(sequencer->sequencerState, int(S_IDLE));
     QVERIFY(!sequencer->transmitting);

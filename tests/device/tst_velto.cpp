@@ -3,6 +3,7 @@
 #include "veltorig.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -28,6 +29,7 @@ class TestVelto : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void configurationSequence_data();
     void configurationSequence();
     void pollingEvery13Ticks();
@@ -59,6 +61,11 @@ private slots:
     void merged_and_split_answers_data();
     void merged_and_split_answers();
 };
+
+void TestVelto::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 void TestVelto::configurationSequence_data()
 {
@@ -226,6 +233,8 @@ void TestVelto::bringUpOnlyWhenAnswerSaysStandBy()
 
     ProbeVelto velto;
     velto.receiveFrame(statusFrame(status, 0, 0, 0, 0));
+    // Only the machine is under test; its packets go nowhere.
+    QTest::ignoreMessage(QtWarningMsg, unconnectedSend);
     velto.MSetState(M_MACHINE_GET_STATUS);
     QCOMPARE(velto.txFrame, Link::buildFrame(request(1)));
     if (answered)
@@ -389,6 +398,8 @@ void TestVelto::stopAfterLostLinkIsDropped()
     QVERIFY(rig.bringToPolling());
     rig.simulator.close();
     QVERIFY(QTest::qWaitFor([&] { return !rig.velto.tcpConnected; }));
+    // The polling goes on into the dead link until the watchdog ends it.
+    QTest::ignoreMessage(QtWarningMsg, "Link \"127.0.7.2\" : not connected, frame not sent");
     QVERIFY(rig.tick());
     QVERIFY(rig.velto.testFlagStatusDisconnected());
     // The machine still believes it is connected; a stop must not make it poll a dead link.
@@ -606,6 +617,7 @@ void TestVelto::disconnectWhileIdle()
     Logs logs;
     velto.setLogs(&logs);
     velto.setDisconnect();
+    QTest::ignoreMessage(QtWarningMsg, unconnectedSend);
     velto.pollMState100ms();
     QCOMPARE(velto.machineState, int(M_MACHINE_DISCONNECT));
     // The stop command went to an unconnected socket; it was built all the same.

@@ -3,6 +3,7 @@
 #include "veltorig.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -17,6 +18,7 @@ class TestVeltoResponses : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void statusFrameExample();
     void snapshotTakesLastAnswerAndState();
     void statusToText_data();
@@ -41,6 +43,11 @@ private slots:
     void printBin32_data();
     void printBin32();
 };
+
+void TestVeltoResponses::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 void TestVeltoResponses::statusFrameExample()
 {
@@ -251,16 +258,22 @@ void TestVeltoResponses::livetimes()
 void TestVeltoResponses::truncatedAnswersIgnored_data()
 {
     QTest::addColumn<QByteArray>("payload");
-    QTest::newRow("empty frame") << QByteArray();
-    QTest::newRow("status code only") << bytes({0x32});
-    QTest::newRow("status short by one") << bytes({0x32}) + le32(1) + le32(0) + bytes({1, 0, 7});
-    QTest::newRow("configuration short") << bytes({0x35}) + le32(357) + le32(1);
-    QTest::newRow("live times short") << bytes({0x3E}) + le32(1);
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("empty frame") << QByteArray() << "Velto \"\" : empty frame ignored";
+    QTest::newRow("status code only")
+            << bytes({0x32}) << "Velto  : answer 0x32 truncated to 1 bytes, ignored";
+    QTest::newRow("status short by one") << bytes({0x32}) + le32(1) + le32(0) + bytes({1, 0, 7})
+                                         << "Velto  : answer 0x32 truncated to 12 bytes, ignored";
+    QTest::newRow("configuration short") << bytes({0x35}) + le32(357) + le32(1)
+                                         << "Velto  : answer 0x35 truncated to 9 bytes, ignored";
+    QTest::newRow("live times short")
+            << bytes({0x3E}) + le32(1) << "Velto  : answer 0x3e truncated to 5 bytes, ignored";
 }
 
 void TestVeltoResponses::truncatedAnswersIgnored()
 {
     QFETCH(QByteArray, payload);
+    QFETCH(QString, warning);
     ProbeVelto velto;
     Logs logs;
     velto.setLogs(&logs);
@@ -271,7 +284,7 @@ void TestVeltoResponses::truncatedAnswersIgnored()
     QVERIFY(velto.testConfigUpdated());
     const int lines = logs.count;
 
-    MessageCatcher messages;
+    QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(warning));
     velto.receiveFrame(Link::buildFrame(payload));
     QVERIFY(!velto.testStatusUpdated());
     QVERIFY(!velto.testConfigUpdated());
@@ -279,19 +292,16 @@ void TestVeltoResponses::truncatedAnswersIgnored()
     QCOMPARE(velto.statusWord, 0x19u);
     QCOMPARE(velto.serialNumber, 123u);
     QCOMPARE(logs.count, lines);
-    QCOMPARE(messages.lines(QtWarningMsg).size(), 1);
 }
 
 void TestVeltoResponses::unknownCodeIgnored()
 {
     ProbeVelto velto;
-    MessageCatcher messages;
     velto.receiveFrame(Link::buildFrame(bytes({0x34, 1, 2, 3, 4})));
     velto.receiveFrame(Link::buildFrame(bytes({0x33}) + le32(5) + bytes({0})));
     QVERIFY(!velto.testStatusUpdated());
     QVERIFY(!velto.testConfigUpdated());
     QVERIFY(!velto.testLivetimeUpdated());
-    QVERIFY(messages.lines(QtWarningMsg).isEmpty());
     // Too short to be a frame: dropped without a word.
     velto.receiveFrame(bytes({0, 1, 0x32}));
     QVERIFY(!velto.testStatusUpdated());
@@ -348,12 +358,19 @@ void TestVeltoResponses::transmitTime()
     Logs logs;
     velto.setLogs(&logs);
     velto.presetTime = presetTime;
-    MessageCatcher messages;
+    if (warning) {
+        QTest::ignoreMessage(
+                QtWarningMsg,
+                qUtf8Printable(QStringLiteral("Velto \"\" : transmit time %1 s does not "
+                                              "fit the device, sending %2 s")
+                                       .arg(qint64(presetTime) + 3)
+                                       .arg(sent)));
+    }
+    QTest::ignoreMessage(QtWarningMsg, unconnectedSend);
     velto.MSetState(M_MACHINE_COMMAND_START_TRANSMIT);
     QCOMPARE(velto.txFrame, Link::buildFrame(bytes({0x08, sent & 0xFF, sent >> 8})));
     QCOMPARE(logs.items.first().getNameText(),
              QStringLiteral("Request transmit, preset time:") + QString::number(sent));
-    QCOMPARE(messages.contains(QStringLiteral("does not fit"), QtWarningMsg), warning);
     QCOMPARE(velto.pendingState, int(M_MACHINE_ON_AIR_PRESET_TIME));
     QCOMPARE(velto.delayTicks, 10);
 }
@@ -377,10 +394,13 @@ void TestVeltoResponses::setNFFrequency()
     QFETCH(int, requested);
     QFETCH(bool, warning);
     ProbeVelto velto;
-    MessageCatcher messages;
+    if (warning) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(
+                                     "\\AVelto \"\" : LF \\S+ is out of range, using 0\\z")));
+    }
     velto.setNFFrequency(lf);
     QCOMPARE(velto.requestedLf, requested);
-    QCOMPARE(!messages.lines(QtWarningMsg).isEmpty(), warning);
 }
 
 void TestVeltoResponses::getStatusAfterDelayArmedInTick()
@@ -388,6 +408,7 @@ void TestVeltoResponses::getStatusAfterDelayArmedInTick()
     ProbeVelto velto;
     // Armed between ticks: entered in the next tick, which then arms the bring-up.
     velto.MSetStateDelay(M_MACHINE_GET_STATUS, 1);
+    QTest::ignoreMessage(QtWarningMsg, unconnectedSend);
     velto.pollMState100ms();
     QCOMPARE(velto.machineState, int(M_MACHINE_GET_STATUS));
     QCOMPARE(velto.getMachineState(), int(M_MACHINE_GET_STATUS));

@@ -1,6 +1,7 @@
 #include "link.h"
 #include "veltorig.h"
 
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -113,6 +114,7 @@ private:
 
 void TestVeltoSimulator::init()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     simulator = new VeltoSimulator;
     simulator->setWarmUpMilliseconds(0);
     QVERIFY(simulator->listen(QHostAddress(QStringLiteral("127.0.9.2"))));
@@ -179,6 +181,8 @@ void TestVeltoSimulator::strictFraming()
     QFETCH(QStringList, errors);
     Client client(*simulator);
     QVERIFY(client.open());
+    for (const QString &error : errors)
+        QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(QStringLiteral("velto-sim: ") + error));
     QVERIFY(client.sendRaw(data));
     QCOMPARE(simulator->errors(), errors);
     // The next good frame is understood.

@@ -51,6 +51,9 @@ inline QStringList logLines(const Logs &logs)
     return lines;
 }
 
+// The one warning of a device object without an address that sends without a connection.
+inline const char *const unconnectedSend = "Link \"\" : not connected, frame not sent";
+
 class ProbeSequencer : public Sequencer
 {
 public:

@@ -1,6 +1,6 @@
 #include "client.h"
-#include "testsupport.h"
 
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -9,6 +9,7 @@ class TestClient : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void createGivesFreshFileNames();
     void storedForm();
     void readKeepsFieldsOfOtherTypes();
@@ -16,6 +17,11 @@ private slots:
     void readFileName_data();
     void readFileName();
 };
+
+void TestClient::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 namespace {
 
@@ -62,9 +68,7 @@ void TestClient::storedForm()
     QCOMPARE(json.value("notes2").toString(), QStringLiteral("prefers mornings"));
 
     Client copy;
-    MessageCatcher catcher;
     copy.read(json);
-    QVERIFY(catcher.lines(QtWarningMsg).isEmpty());
     QJsonObject again;
     copy.write(again);
     QCOMPARE(again, json);
@@ -132,17 +136,19 @@ void TestClient::readFileName()
     if (!stored.isUndefined())
         json.insert(QStringLiteral("file"), stored);
     Client client;
-    MessageCatcher catcher;
+    if (!kept) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(
+                                     "\\AClient \"Anna\" has an unusable history file name .* and "
+                                     "gets the new name \"[0-9a-f]{32}\"\\z")));
+    }
     client.read(json);
 
     if (kept) {
         QCOMPARE(client.getFileNameText(), stored.toString());
-        QVERIFY(catcher.lines(QtWarningMsg).isEmpty());
     } else {
         QVERIFY2(generatedName.match(client.getFileNameText()).hasMatch(),
                  qPrintable(client.getFileNameText()));
-        QCOMPARE(catcher.lines(QtWarningMsg).size(), 1);
-        QVERIFY(catcher.lines(QtWarningMsg).first().contains(QStringLiteral("Anna")));
     }
     QCOMPARE(Client::isValidFileName(stored.toString()), kept);
 }

@@ -1,4 +1,5 @@
 #include "clients.h"
+#include "codes.h"
 #include "storefile.h"
 #include "testsupport.h"
 
@@ -77,6 +78,7 @@ QStringList asideFiles(const QString &folder)
 
 void TestClients::init()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     home = new TemporaryHome;
     QVERIFY(home->isValid());
     dataPath = home->dataPath();
@@ -158,9 +160,8 @@ void TestClients::missingStoreFile()
 {
     Clients *clients = boundStore();
     clients->createItem();
-    MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(StoreFile::openFailure));
     QVERIFY(!clients->readBase());
-    QCOMPARE(catcher.lines(QtWarningMsg), QStringList{StoreFile::openFailure});
     QCOMPARE(clients->count, 1);
 }
 
@@ -176,6 +177,7 @@ void TestClients::randomBytesReadAsEmpty()
     QVERIFY(writeFileBytes(path, garbage));
 
     Clients *clients = boundStore();
+    QTest::ignoreMessage(QtWarningMsg, keptAsideWarning(path));
     QVERIFY(clients->readBase());
     QCOMPARE(clients->count, 0);
     QCOMPARE(clients->items.size(), 0);
@@ -208,9 +210,13 @@ void TestClients::unreadableStoreNotReplacedWhenItCannotBeKept()
 
     Clients *clients = boundStore();
     clients->createItem();
-    MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("\\AUnreadable data file .* could not "
+                                                           "be kept aside as ")));
+    QTest::ignoreMessage(
+            QtWarningMsg,
+            qUtf8Printable(QStringLiteral("Not replacing unreadable data file ") + path));
     QVERIFY(!clients->saveBase());
-    QVERIFY(!catcher.lines(QtWarningMsg).isEmpty());
     QCOMPARE(readFileBytes(path), garbage);
 }
 
@@ -255,8 +261,8 @@ void TestClients::loadWithoutHistoryFile()
     addNote(clients->history, QStringLiteral("from another client"));
 
     MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(StoreFile::openFailure));
     QVERIFY(clients->loadHistory());
-    QVERIFY(catcher.contains(StoreFile::openFailure, QtWarningMsg));
     QVERIFY(catcher.contains(QStringLiteral("readBase History ") + dataPath + clients->getFileName()
                              + QStringLiteral(".dat")));
     QCOMPARE(clients->history.notes.count, 0);
@@ -275,6 +281,8 @@ void TestClients::saveThenLoadHistory()
     QVERIFY(QFile::exists(secondFile));
 
     clients->cursor = 0;
+    // The first client has no history file yet.
+    QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(StoreFile::openFailure));
     QVERIFY(clients->loadHistory());
     QCOMPARE(clients->history.notes.count, 0);
     clients->cursor = 1;
@@ -344,11 +352,12 @@ void TestClients::historyFileName()
     QVERIFY(writeFileBytes(storePath, storeBytes({clientObject("Eve", stored)})));
 
     Clients *clients = boundStore();
-    {
-        MessageCatcher catcher;
-        QVERIFY(clients->readBase());
-        QCOMPARE(catcher.lines(QtWarningMsg).isEmpty(), kept);
+    if (!kept) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(
+                                     "\\AClient \"Eve\" has an unusable history file name ")));
     }
+    QVERIFY(clients->readBase());
     QCOMPARE(clients->count, 1);
     const QString fileName = clients->getFileName();
     if (kept)
@@ -358,6 +367,8 @@ void TestClients::historyFileName()
     const QString historyFile = dataPath + fileName + QStringLiteral(".dat");
 
     QMap<QString, QByteArray> before = snapshot();
+    // The client has no history file yet.
+    QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(StoreFile::openFailure));
     QVERIFY(clients->loadHistory());
     addNote(clients->history, QStringLiteral("note of Eve"));
     QVERIFY(clients->saveHistory());
@@ -377,6 +388,12 @@ void TestClients::historyFileName()
     // A name set later by a caller is checked again before any file is touched.
     clients->setFileName(stored.toString());
     if (!kept) {
+        // Each refusal names the name; an empty one needs no word.
+        for (int operation = 0; operation < 3 && !stored.toString().isEmpty(); ++operation) {
+            QTest::ignoreMessage(
+                    QtWarningMsg,
+                    QRegularExpression(QStringLiteral("\\AHistory file name not used: ")));
+        }
         const QMap<QString, QByteArray> untouched = snapshot();
         QVERIFY(!clients->saveHistory());
         QVERIFY(!clients->loadHistory());
@@ -392,9 +409,13 @@ void TestClients::sharedFileNameSplit()
             dataPath + QStringLiteral("clients.dat"),
             storeBytes({clientObject("Anna", shared), clientObject("Bert", shared)})));
     Clients *clients = boundStore();
-    MessageCatcher catcher;
+    QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(
+                    QStringLiteral("\\AClient \"Bert\" shares the history file name \"%1\" and "
+                                   "gets the new name \"[0-9a-f]{32}\"\\z")
+                            .arg(shared)));
     QVERIFY(clients->readBase());
-    QCOMPARE(catcher.lines(QtWarningMsg).size(), 1);
     QCOMPARE(clients->items.at(0).getFileNameText(), shared);
     const QString other = clients->items.at(1).getFileNameText();
     QVERIFY(other != shared);

@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -75,6 +76,7 @@ class TestDataBase : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void construction();
     void filterFlag_data();
     void filterFlag();
@@ -97,6 +99,11 @@ private slots:
     void readNonObjectElements();
     void readReplacesAndKeepsFilter();
 };
+
+void TestDataBase::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 void TestDataBase::construction()
 {

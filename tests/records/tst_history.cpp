@@ -1,9 +1,11 @@
+#include "codes.h"
 #include "history.h"
 #include "storefile.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 
 class TestHistory : public QObject
@@ -11,6 +13,7 @@ class TestHistory : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void initTestCase();
     void cleanupTestCase();
     void setFilename_data();
@@ -33,6 +36,11 @@ private:
     QString dataPath;
     TemporaryHome *home = nullptr;
 };
+
+void TestHistory::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 namespace {
 
@@ -145,6 +153,8 @@ void TestHistory::setFilename()
     History history;
     history.setFilename(given);
     MessageCatcher catcher;
+    // Only the debug line matters; there is no file to read.
+    QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(StoreFile::openFailure));
     history.readBase();
     QVERIFY(!catcher.lines(QtDebugMsg).isEmpty());
     QCOMPARE(catcher.lines(QtDebugMsg).first(), QStringLiteral("readBase History ") + used);
@@ -161,7 +171,6 @@ void TestHistory::saveThenLoad()
     QVERIFY(history.saveBase());
     QCOMPARE(catcher.lines(QtDebugMsg),
              QStringList{QStringLiteral("saveBase History ") + base + QStringLiteral(".dat")});
-    QVERIFY(catcher.lines(QtWarningMsg).isEmpty());
 
     bool decoded = false;
     const QJsonObject stored = StoreFile::decode(readFileBytes(base + QStringLiteral(".dat")),
@@ -211,9 +220,8 @@ void TestHistory::missingFileEmptiesAllLists()
     history.notes.cursor = 2;
     history.setFilename(dataPath + QStringLiteral("nobody"));
 
-    MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(StoreFile::openFailure));
     QVERIFY(!history.readBase());
-    QCOMPARE(catcher.lines(QtWarningMsg), QStringList{StoreFile::openFailure});
     QCOMPARE(history.notes.count, 0);
     QCOMPARE(history.notes.items.size(), 0);
     QCOMPARE(history.notes.cursor, 0);
@@ -304,11 +312,8 @@ void TestHistory::undecodableFileKeptAside()
     History history;
     fill(history, fullFixture());
     history.setFilename(base);
-    {
-        MessageCatcher catcher;
-        QVERIFY(history.readBase());
-        QVERIFY(!catcher.contains(StoreFile::openFailure));
-    }
+    QTest::ignoreMessage(QtWarningMsg, keptAsideWarning(base + QStringLiteral(".dat")));
+    QVERIFY(history.readBase());
     QCOMPARE(history.notes.count, 0);
     QCOMPARE(history.presets.count, 0);
     QCOMPARE(history.programs.count, 0);
@@ -332,9 +337,8 @@ void TestHistory::saveFailsWhenFolderIsMissing()
     History history;
     fill(history, fullFixture());
     history.setFilename(dataPath + QStringLiteral("no-such-folder/client"));
-    MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(StoreFile::openFailure));
     QVERIFY(!history.saveBase());
-    QVERIFY(catcher.contains(StoreFile::openFailure, QtWarningMsg));
     QVERIFY(!QFile::exists(dataPath + QStringLiteral("no-such-folder")));
 }
 

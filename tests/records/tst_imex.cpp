@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 
 class TestImex : public QObject
@@ -87,6 +88,7 @@ const Preset &presetAt(const Presets &store, int index)
 
 void TestImex::init()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     home.reset(new TemporaryHome);
 }
 
@@ -139,7 +141,6 @@ void TestImex::exchangeUpdatesHeldPresets()
     QCOMPARE(presetAt(store, 1).getNotesText(), QStringLiteral("old notes"));
     QCOMPARE(store.cursor, 1);
     QCOMPARE(catcher.count(QStringLiteral("duplicate: ")), 1);
-    QVERIFY(catcher.lines(QtWarningMsg).isEmpty());
 }
 
 void TestImex::exchangeUpdatesLaterOfTwoMatches()
@@ -196,12 +197,16 @@ void TestImex::exchangeHeaderChecks()
             + "Alpha,1,7830,12,n,01.02.2024 10:00,02.02.2024 11:30,W4,Bob,FScan\n";
     imex reader;
     reader.setFileName(writeCsv(content));
-    MessageCatcher catcher;
+    if (!imported) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("\\APreset import: .*\\.csv (is "
+                                                               "neither|has no column line).* "
+                                                               "nothing imported\\z")));
+    }
     QVERIFY(reader.importPresets(store));
     QCOMPARE(store.count, 1);
     QCOMPARE(presetAt(store, 0).getVariableText(),
              imported ? QStringLiteral("7830") : QStringLiteral("5000"));
-    QCOMPARE(catcher.lines(QtWarningMsg).isEmpty(), imported);
 }
 
 void TestImex::exchangeShortLinesAreSkipped()
@@ -213,11 +218,10 @@ void TestImex::exchangeShortLinesAreSkipped()
     reader.setFileName(writeCsv(exchangeFile(
             {"Alpha,1,7830,12,n,01.02.2024 10:00,02.02.2024 11:30,W4,Bob", "",
              "Beta,1,6000,7,notes, with comma,01.02.2024 10:00,02.02.2024 11:30,W4,Bob,FScan"})));
-    MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Preset import: line 3 has 9 fields where 10 are needed; skipped");
     QVERIFY(reader.importPresets(store));
     QCOMPARE(presetAt(store, 0).getVariableText(), QStringLiteral("5000"));
-    QCOMPARE(catcher.count(QStringLiteral("line 3 has 9 fields")), 1);
-    QCOMPARE(catcher.lines(QtWarningMsg).size(), 1);
     // A comma in the notes shifts the later columns; that line is still read.
     const Preset &beta = presetAt(store, 1);
     QCOMPARE(beta.getVariableText(), QStringLiteral("6000"));
@@ -246,6 +250,8 @@ void TestImex::listFormAddsAndUpdates()
                                 "Actinomyces israelii ,1,1111,updated\n",
                                 crlf));
     MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Preset import: line 3 has 2 fields where 4 are needed; skipped");
     QVERIFY(reader.importPresets(store));
 
     QCOMPARE(store.count, 3);
@@ -268,7 +274,6 @@ void TestImex::listFormAddsAndUpdates()
     QCOMPARE(presetAt(store, 2).getNotesText(), QStringLiteral("naïve"));
     QVERIFY(catcher.lines(QtDebugMsg)
                     .contains(QStringLiteral("line  2 name Bacillus cereus 4 2000 spaced out")));
-    QCOMPARE(catcher.count(QStringLiteral("line 3 has 2 fields")), 1);
 }
 
 void TestImex::listFormVersion_data()
@@ -304,11 +309,14 @@ void TestImex::listFormNeedsTheBlank()
     Presets store;
     imex reader;
     reader.setFileName(writeCsv("Actinomyces israelii,1,1000,n\nBacillus,1,2000,m\n"));
-    MessageCatcher catcher;
+    QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(QStringLiteral("\\APreset import: .*\\.csv is neither a "
+                                              "preset exchange file nor a preset "
+                                              "list; nothing imported\\z")));
     QVERIFY(reader.importPresets(store));
     QCOMPARE(store.count, 0);
     QVERIFY(store.items.isEmpty());
-    QCOMPARE(catcher.lines(QtWarningMsg).size(), 1);
 }
 
 void TestImex::listFormUpdateKeepsCreatedAndWorkTime()
@@ -379,12 +387,14 @@ void TestImex::unopenableFile()
     addPreset(store, QStringLiteral("Alpha"), 1);
     store.cursor = 1;
     imex reader;
-    reader.setFileName(home->path() + QStringLiteral("/missing.csv"));
-    MessageCatcher catcher;
+    const QString path = home->path() + QStringLiteral("/missing.csv");
+    reader.setFileName(path);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("\\APreset import: couldn't open ")
+                                            + QRegularExpression::escape(path) + QLatin1Char(' ')));
     QVERIFY(reader.importPresets(store));
     QCOMPARE(store.count, 1);
     QCOMPARE(store.cursor, 1);
-    QCOMPARE(catcher.count(QStringLiteral("missing.csv")), 1);
 }
 
 void TestImex::exportWritesVisiblePresets()
@@ -467,13 +477,16 @@ void TestImex::exportFailures()
     for (int index = 0; index < 400; ++index)
         addPreset(store, QStringLiteral("Preset %1").arg(index), 1);
     imex writer;
-    writer.setFileName(home->path() + QStringLiteral("/no/such/folder/x.csv"));
-    {
-        MessageCatcher catcher;
-        QVERIFY(!writer.exportPresets(store));
-        QCOMPARE(catcher.count(QStringLiteral("x.csv")), 1);
-    }
+    const QString missingFolder = home->path() + QStringLiteral("/no/such/folder/x.csv");
+    writer.setFileName(missingFolder);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("\\ACouldn't open the preset file ")
+                                            + QRegularExpression::escape(missingFolder)
+                                            + QLatin1Char(' ')));
+    QVERIFY(!writer.exportPresets(store));
     writer.setFileName(QString());
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("\\ACouldn't open the preset file  ")));
     QVERIFY(!writer.exportPresets(store));
 
     const QString path = home->path() + QStringLiteral("/old.csv");
@@ -484,6 +497,10 @@ void TestImex::exportFailures()
         WriteSizeCap limit(4096);
         if (!limit.isActive())
             QSKIP("The file size cannot be capped here");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("\\ACouldn't write the preset file ")
+                                                + QRegularExpression::escape(path)
+                                                + QLatin1Char(' ')));
         exported = writer.exportPresets(store);
     }
     QVERIFY(!exported);

@@ -1,8 +1,10 @@
+#include "codes.h"
 #include "notes.h"
 #include "storefile.h"
 #include "testsupport.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 
 class TestNotes : public QObject
@@ -10,6 +12,7 @@ class TestNotes : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void readMember_data();
     void readMember();
     void readKeepsFieldsOnBadValues();
@@ -26,6 +29,11 @@ private slots:
     void listRead();
     void listWriteIgnoresFilter();
 };
+
+void TestNotes::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 namespace {
 

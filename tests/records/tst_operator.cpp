@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <type_traits>
@@ -18,6 +19,7 @@ class TestOperator : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void savedFileHoldsNoPassword();
     void plainLegacyValueIsProtectedAtNextSave();
     void emptyPasswordStaysEmpty();
@@ -31,6 +33,11 @@ private slots:
     void readLeavesMissingMembers();
     void serverIsNotStored();
 };
+
+void TestOperator::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 namespace {
 
@@ -176,13 +183,16 @@ void TestOperator::unrecoverableValue()
             {"typ", "Ann"}, {"psw", stored}, {"eml", "ann@example.org"}, {"epw", stored}};
     User user;
     MessageCatcher catcher;
+    // One for each of the two passwords.
+    for (int password = 0; password < 2; ++password) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             "A protected password could not be recovered; it reads as empty.");
+    }
     QVERIFY(user.read(json));
     QCOMPARE(user.getPasswordText(), QString());
     QCOMPARE(user.getEmailPasswordText(), QString());
     QCOMPARE(user.getNameText(), QStringLiteral("Ann"));
     QCOMPARE(user.getEmailText(), QStringLiteral("ann@example.org"));
-    const QStringList warnings = catcher.lines(QtWarningMsg);
-    QCOMPARE(warnings.size(), 2);
     for (const QString &line : catcher.lines()) {
         QVERIFY2(!line.contains(stored.mid(5, 12)), qPrintable(line));
         QVERIFY2(!line.contains(masterPassword), qPrintable(line));
@@ -237,13 +247,16 @@ void TestOperator::damagedKeyFileIsReplaced()
     const QString keyPath = SecretBox::keyPath();
     QVERIFY(QDir().mkpath(QFileInfo(keyPath).absolutePath()));
     QVERIFY(writeFileBytes(keyPath, QByteArrayLiteral("short")));
+    // Owner-only, as the program makes it, so that only the damage is reported.
+    QVERIFY(QFile::setPermissions(keyPath, QFile::ReadOwner | QFile::WriteOwner));
 
-    MessageCatcher catcher;
+    QTest::ignoreMessage(
+            QtWarningMsg,
+            qUtf8Printable(QStringLiteral("The password key file %1 is damaged").arg(keyPath)));
     const QString stored = protectedValue(masterPassword);
     QVERIFY(SecretBox::isProtected(stored));
     QCOMPARE(SecretBox::recover(stored), masterPassword);
     QCOMPARE(QFileInfo(keyPath).size(), 32);
-    QVERIFY(catcher.contains(QStringLiteral("damaged"), QtWarningMsg));
     const QStringList aside = QFileInfo(keyPath).dir().entryList({"operator.key.damaged-*"});
     QCOMPARE(aside.size(), 1);
 }
@@ -256,12 +269,14 @@ void TestOperator::keyFileOpenToOthersIsMadeOwnerOnly()
     QVERIFY(QFile::setPermissions(
             keyPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
-    MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg,
+                         qUtf8Printable(QStringLiteral("The password key file %1 was open to other "
+                                                       "users; it is made owner-only again")
+                                                .arg(keyPath)));
     QCOMPARE(SecretBox::recover(stored), masterPassword);
     QCOMPARE(QFile::permissions(keyPath) & (QFile::ReadGroup | QFile::ReadOther),
              QFile::Permissions());
     QVERIFY(QFile::permissions(keyPath).testFlag(QFile::ReadOwner));
-    QCOMPARE(catcher.count(QStringLiteral("owner-only")), 1);
 }
 
 namespace {

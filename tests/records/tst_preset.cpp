@@ -5,6 +5,7 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -43,6 +44,7 @@ class TestPreset : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void construction();
     void createDefaults();
     void changeFlag_data();
@@ -64,6 +66,11 @@ private slots:
     void storedKeyOrder();
     void textForSignature();
 };
+
+void TestPreset::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 void TestPreset::construction()
 {

@@ -53,6 +53,7 @@ class TestPresets : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void construction();
     void readMissingFile();
     void readBaseMemRejects_data();
@@ -72,6 +73,11 @@ private:
     TemporaryHome home;
 };
 
+void TestPresets::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
+
 void TestPresets::construction()
 {
     const Presets store;
@@ -90,9 +96,9 @@ void TestPresets::readMissingFile()
     fillThree(store);
 
     MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(StoreFile::openFailure));
     QVERIFY(!store.readBase());
     QVERIFY(catcher.contains(QStringLiteral("readBase presets ") + path, QtDebugMsg));
-    QVERIFY(catcher.contains(StoreFile::openFailure, QtWarningMsg));
     QCOMPARE(store.count, 3);
     QCOMPARE(store.cursor, 1);
     QCOMPARE(storedArray(store).size(), 3);
@@ -131,9 +137,9 @@ void TestPresets::readBaseMemRejects()
     store.setFilterText(QStringLiteral("al"));
     const QJsonArray before = storedArray(store);
 
-    MessageCatcher catcher;
+    // The bytes come from memory, so no file is named.
+    QTest::ignoreMessage(QtWarningMsg, "Not a preset store; presets kept as they were: ");
     QVERIFY(!store.readBaseMem(bytes));
-    QVERIFY(!catcher.lines(QtWarningMsg).isEmpty());
     QCOMPARE(store.count, 3);
     QCOMPARE(store.cursor, 1);
     QCOMPARE(store.filterOn, 1);
@@ -186,10 +192,13 @@ void TestPresets::readUndecodableFileKeepsItAside()
     Presets store;
     store.initBase(path);
     fillThree(store);
-    MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg, keptAsideWarning(path));
+    QTest::ignoreMessage(QtWarningMsg,
+                         qUtf8Printable(QStringLiteral("Not a preset store; presets kept as they "
+                                                       "were: ")
+                                        + path));
     QVERIFY(!store.readBase());
     QCOMPARE(store.count, 3);
-    QVERIFY(catcher.contains(QStringLiteral("kept aside"), QtWarningMsg));
 
     const QStringList copies
             = QDir(home.dataPath()).entryList({QStringLiteral("broken-presets.dat.unreadable-*")});
@@ -235,9 +244,8 @@ void TestPresets::saveFailures()
         Presets store;
         store.initBase(path);
         fillThree(store);
-        MessageCatcher catcher;
+        QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(StoreFile::openFailure));
         QVERIFY2(!store.saveBase(), qPrintable(path));
-        QVERIFY(catcher.contains(StoreFile::openFailure, QtWarningMsg));
     }
     QVERIFY(!QFile::exists(missingFolder));
     QCOMPARE(readFileBytes(folderPath + QStringLiteral("/inside")), QByteArray("kept"));
@@ -261,6 +269,7 @@ void TestPresets::saveFailsPartWayKeepsOldFile()
         WriteSizeCap limit(oldBytes.size() + 64);
         if (!limit.isActive())
             QSKIP("The file size cannot be capped here");
+        QTest::ignoreMessage(QtWarningMsg, writeFailedWarning(path));
         saved = store.saveBase();
     }
     QVERIFY(!saved);

@@ -1,9 +1,10 @@
+#include "codes.h"
 #include "command.h"
 #include "program.h"
-#include "storefile.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -28,6 +29,7 @@ class TestProgram : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void createLine();
     void workTime_data();
     void workTime();
@@ -48,6 +50,11 @@ private slots:
     void recreateItems();
     void forwarders();
 };
+
+void TestProgram::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 void TestProgram::createLine()
 {

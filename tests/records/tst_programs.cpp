@@ -1,9 +1,11 @@
+#include "codes.h"
 #include "programs.h"
 #include "storefile.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -70,6 +72,7 @@ class TestPrograms : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void createRecord();
     void recordRoundTrip();
     void unknownClassKeepsCode();
@@ -100,6 +103,11 @@ private slots:
 private:
     TemporaryHome home;
 };
+
+void TestPrograms::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 void TestPrograms::createRecord()
 {
@@ -425,9 +433,8 @@ void TestPrograms::readMissingFile()
     Programs store;
     store.initBase(home.dataPath() + QStringLiteral("missing-"));
     appendProgram(store, QStringLiteral("Alpha"), 1);
-    MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg, qUtf8Printable(StoreFile::openFailure));
     QVERIFY(!store.readBase());
-    QVERIFY(catcher.contains(StoreFile::openFailure, QtWarningMsg));
     QCOMPARE(store.count, 1);
     QCOMPARE(store.items.at(0).getNameText(), QStringLiteral("Alpha"));
 }
@@ -441,10 +448,9 @@ void TestPrograms::readUndecodableFile()
     Programs store;
     store.initBase(folder);
     appendProgram(store, QStringLiteral("Alpha"), 1);
-    MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg, keptAsideWarning(folder + QStringLiteral("programs.dat")));
     QVERIFY(store.readBase());
     QCOMPARE(store.count, 0);
-    QVERIFY(catcher.contains(QStringLiteral("kept aside"), QtWarningMsg));
     QCOMPARE(QDir(folder).entryList({QStringLiteral("programs.dat.unreadable-*")}).size(), 1);
 }
 
@@ -468,6 +474,7 @@ void TestPrograms::saveFailsPartWayKeepsOldFile()
         WriteSizeCap cap(oldBytes.size() + 64);
         if (!cap.isActive())
             QSKIP("The file size cannot be capped here");
+        QTest::ignoreMessage(QtWarningMsg, writeFailedWarning(old.fileName));
         saved = store.saveBase();
     }
     QVERIFY(!saved);

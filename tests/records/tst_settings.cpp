@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -15,6 +16,7 @@ class TestSettings : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void readWithoutFile();
     void roundTrip();
     void writeGivesExactlySixKeys();
@@ -29,6 +31,11 @@ private slots:
     void saveFailingPartWayKeepsOldFile();
     void foldersAreMadeWhenAsked();
 };
+
+void TestSettings::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 namespace {
 
@@ -45,8 +52,8 @@ void TestSettings::readWithoutFile()
     Settings settings;
     settings.init(QStringLiteral("settings.dat"));
     MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg, "Couldn't open save file.");
     QVERIFY(!settings.readSettings());
-    QCOMPARE(catcher.lines(QtWarningMsg), QStringList{QStringLiteral("Couldn't open save file.")});
     QVERIFY(catcher.lines(QtDebugMsg).contains(QStringLiteral("readSettings ") + settingsFile(home)));
     QCOMPARE(settings.operatorRecord.getNameText(), QStringLiteral("noname"));
     QCOMPARE(settings.getPresetsGenuine(), 0);
@@ -73,7 +80,6 @@ void TestSettings::roundTrip()
         QVERIFY(settings.saveSettings());
         QVERIFY(catcher.lines(QtDebugMsg)
                         .contains(QStringLiteral("saveSettings ") + settingsFile(home)));
-        QVERIFY(catcher.lines(QtWarningMsg).isEmpty());
     }
 
     const QJsonObject stored = StoreFile::decode(readFileBytes(settingsFile(home)));
@@ -230,6 +236,7 @@ void TestSettings::randomBytes()
 
     Settings settings;
     settings.init(QStringLiteral("settings.dat"));
+    QTest::ignoreMessage(QtWarningMsg, keptAsideWarning(settingsFile(home)));
     QVERIFY(settings.readSettings());
     QCOMPARE(settings.operatorRecord.getNameText(), QStringLiteral("noname"));
     QCOMPARE(settings.getPresetsGenuine(), 0);
@@ -250,9 +257,8 @@ void TestSettings::unwritableFileIsAFailure()
     QVERIFY(QDir().mkpath(settingsFile(home)));
     Settings settings;
     settings.init(QStringLiteral("settings.dat"));
-    MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg, "Couldn't open save file.");
     QVERIFY(!settings.saveSettings());
-    QVERIFY(catcher.contains(QStringLiteral("Couldn't open save file."), QtWarningMsg));
     QVERIFY(QFileInfo(settingsFile(home)).isDir());
 }
 
@@ -271,6 +277,7 @@ void TestSettings::saveFailingPartWayKeepsOldFile()
         WriteSizeCap limit(oldBytes.size() + 512);
         if (!limit.isActive())
             QSKIP("The file size cannot be capped here");
+        QTest::ignoreMessage(QtWarningMsg, writeFailedWarning(settingsFile(home)));
         saved = settings.saveSettings();
     }
     QVERIFY(!saved);

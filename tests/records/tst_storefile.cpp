@@ -1,3 +1,4 @@
+#include "codes.h"
 #include "storefile.h"
 #include "testsupport.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -54,6 +56,7 @@ class TestStoreFile : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void encodeDecodeRoundTrip();
     void encodingIsCborMapOfTextStrings();
     void decodeBadBytes_data();
@@ -82,6 +85,11 @@ private slots:
     void emptyFileNotKeptAside();
     void sameBytesKeptAsideOnce();
 };
+
+void TestStoreFile::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 void TestStoreFile::encodeDecodeRoundTrip()
 {
@@ -414,9 +422,8 @@ void TestStoreFile::writeThenRead()
 void TestStoreFile::writeToMissingFolderFails()
 {
     QTemporaryDir folder;
-    MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg, "Couldn't open save file.");
     QVERIFY(!StoreFile::writeFile(folder.filePath(QStringLiteral("missing/x.dat")), sampleObject()));
-    QVERIFY(catcher.contains(QStringLiteral("Couldn't open save file."), QtWarningMsg));
 }
 
 void TestStoreFile::writeErrorKeepsOldFile()
@@ -428,15 +435,14 @@ void TestStoreFile::writeErrorKeepsOldFile()
 
     QJsonObject large = sampleObject();
     large[QStringLiteral("padding")] = QString(4096, QLatin1Char('x'));
-    MessageCatcher catcher;
     bool written = true;
     {
         WriteSizeCap cap(1024);
         QVERIFY(cap.isActive());
+        QTest::ignoreMessage(QtWarningMsg, writeFailedWarning(path));
         written = StoreFile::writeFile(path, large);
     }
     QVERIFY(!written);
-    QVERIFY(!catcher.lines(QtWarningMsg).isEmpty());
     QCOMPARE(readFileBytes(path), old);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({"programs.dat"}));
 }
@@ -521,11 +527,10 @@ void TestStoreFile::failedSaveKeepsLeftovers()
 void TestStoreFile::readMissingFile()
 {
     QTemporaryDir folder;
-    MessageCatcher catcher;
     QJsonObject object{{"stale", "x"}};
+    QTest::ignoreMessage(QtWarningMsg, "Couldn't open save file.");
     QVERIFY(!StoreFile::readFile(folder.filePath(QStringLiteral("none.dat")), object));
     QCOMPARE(object, QJsonObject());
-    QVERIFY(catcher.contains(QStringLiteral("Couldn't open save file."), QtWarningMsg));
 }
 
 void TestStoreFile::corruptFileKeptAside()
@@ -535,7 +540,7 @@ void TestStoreFile::corruptFileKeptAside()
     const QByteArray garbage("\xff\x00garbage that is not CBOR", 25);
     QVERIFY(writeFileBytes(path, garbage));
 
-    MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg, keptAsideWarning(path));
     QJsonObject object;
     bool decoded = true;
     QVERIFY(StoreFile::readFile(path, object, &decoded));
@@ -547,10 +552,6 @@ void TestStoreFile::corruptFileKeptAside()
     QVERIFY(aside.first().startsWith(QStringLiteral("clients.dat.unreadable-")));
     const QString asidePath = folder.filePath(aside.first());
     QCOMPARE(readFileBytes(asidePath), garbage);
-    const QStringList warnings = catcher.lines(QtWarningMsg);
-    QCOMPARE(warnings.size(), 1);
-    QVERIFY(warnings.first().contains(path));
-    QVERIFY(warnings.first().contains(asidePath));
 
     // The save that follows replaces the store, and the unreadable bytes survive it.
     QVERIFY(StoreFile::writeFile(path, sampleObject()));
@@ -584,6 +585,7 @@ void TestStoreFile::sameBytesKeptAsideOnce()
 
     // Other unreadable bytes get a copy of their own.
     QVERIFY(writeFileBytes(path, QByteArray("\xff other bytes")));
+    QTest::ignoreMessage(QtWarningMsg, keptAsideWarning(path));
     QVERIFY(StoreFile::replaceFile(path, sampleObject()));
     QCOMPARE(asideFiles(folder.path()).size(), 2);
     QCOMPARE(readFileBytes(earlier), garbage);

@@ -1,5 +1,6 @@
 #include "stringsearch.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 class TestStringSearch : public QObject
@@ -7,9 +8,15 @@ class TestStringSearch : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void contains_data();
     void contains();
 };
+
+void TestStringSearch::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 void TestStringSearch::contains_data()
 {

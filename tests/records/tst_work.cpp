@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 class TestWork : public QObject
@@ -13,6 +14,7 @@ class TestWork : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void constructedAndBound();
     void freshListStoredForm();
     void itemRead_data();
@@ -33,6 +35,11 @@ private slots:
     void saveFailures();
     void saveFailingPartWayKeepsOldFile();
 };
+
+void TestWork::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 void TestWork::constructedAndBound()
 {
@@ -389,21 +396,20 @@ void TestWork::saveFailures()
     TemporaryHome home;
     Work unbound;
     unbound.initBase(QString());
-    MessageCatcher catcher;
+    QTest::ignoreMessage(QtWarningMsg, "Couldn't open save file.");
     QVERIFY(!unbound.saveBase());
-    QVERIFY(catcher.contains(QStringLiteral("Couldn't open save file."), QtWarningMsg));
 
     const QString path = home.dataPath() + QStringLiteral("work.dat");
     QVERIFY(QDir().mkpath(path));
     Work work;
     work.initBase(path);
+    QTest::ignoreMessage(QtWarningMsg, "Couldn't open save file.");
     QVERIFY(!work.saveBase());
 
     Work missing;
     missing.initBase(home.dataPath() + QStringLiteral("none.dat"));
-    catcher.clear();
+    QTest::ignoreMessage(QtWarningMsg, "Couldn't open save file.");
     QVERIFY(!missing.readBase());
-    QVERIFY(catcher.contains(QStringLiteral("Couldn't open save file."), QtWarningMsg));
 }
 
 void TestWork::saveFailingPartWayKeepsOldFile()
@@ -421,6 +427,7 @@ void TestWork::saveFailingPartWayKeepsOldFile()
         WriteSizeCap limit(oldBytes.size() + 512);
         if (!limit.isActive())
             QSKIP("The file size cannot be capped here");
+        QTest::ignoreMessage(QtWarningMsg, writeFailedWarning(path));
         saved = work.saveBase();
     }
     QVERIFY(!saved);

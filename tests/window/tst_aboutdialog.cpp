@@ -1,6 +1,7 @@
 #include "aboutdialog.h"
 #include "infoprogramname.h"
 #include "layoutdescription.h"
+#include "platformwarnings.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTranslator>
 
@@ -39,6 +41,7 @@ class TestAboutDialog : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void aboutTexts();
     void aboutGeometry_data();
     void aboutGeometry();
@@ -54,6 +57,11 @@ private slots:
     void programNameButtonsClose();
     void programNameTranslated();
 };
+
+void TestAboutDialog::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 void TestAboutDialog::aboutTexts()
 {
@@ -232,6 +240,7 @@ void TestAboutDialog::programNameButtonsClose()
     QFETCH(int, result);
     InfoProgramName dialog;
     auto *box = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    expectSizeHintsWarning();
     dialog.show();
     box->button(QDialogButtonBox::StandardButton(button))->click();
     QVERIFY(!dialog.isVisible());

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStyleOption>
 #include <QTableWidget>
@@ -128,6 +129,7 @@ void TestDelegates::initTestCase()
 
 void TestDelegates::init()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     style->clear();
     model.clear();
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 class TestDialogNotes : public QObject
@@ -59,6 +60,7 @@ static QString tint(int code)
 
 void TestDialogNotes::init()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     owner = new QWidget;
     MessageCatcher catcher;
     dialog = new DialogNotes(owner);

@@ -1,11 +1,13 @@
 #include "dialoguser.h"
 #include "layoutdescription.h"
 #include "operator.h"
+#include "platformwarnings.h"
 #include "testsupport.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 class TestDialogUser : public QObject
@@ -40,6 +42,7 @@ private:
 
 void TestDialogUser::init()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     record = User();
     record.setNameText(QStringLiteral("Operator"));
     record.setPasswordText(QStringLiteral("master secret"));
@@ -119,6 +122,7 @@ void TestDialogUser::showOperatorFills()
 void TestDialogUser::okWrites()
 {
     dialog->showOperator();
+    expectSizeHintsWarning();
     dialog->show();
     field("lineEdit_name")->setText(QStringLiteral("New name"));
     field("lineEdit_master_password")->setText(QStringLiteral("new master"));
@@ -136,6 +140,7 @@ void TestDialogUser::okWrites()
 void TestDialogUser::okWithEmptyFields()
 {
     dialog->showOperator();
+    expectSizeHintsWarning();
     dialog->show();
     for (const char *name :
          {"lineEdit_name", "lineEdit_master_password", "lineEdit_email", "lineEdit_emailPassword"})
@@ -152,6 +157,7 @@ void TestDialogUser::okWithEmptyFields()
 void TestDialogUser::cancelKeepsRecord()
 {
     dialog->showOperator();
+    expectSizeHintsWarning();
     dialog->show();
     field("lineEdit_name")->setText(QStringLiteral("Edited"));
     field("lineEdit_master_password")->setText(QStringLiteral("edited"));
@@ -175,6 +181,7 @@ void TestDialogUser::withoutRecord()
     DialogUser unbound;
     unbound.showOperator();
     QVERIFY(unbound.findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->text().isEmpty());
+    expectSizeHintsWarning();
     unbound.show();
     unbound.findChild<QPushButton *>(QStringLiteral("pushButton_OK"))->click();
     QVERIFY(!unbound.isVisible());

@@ -1,4 +1,5 @@
 #include "layoutdescription.h"
+#include "platformwarnings.h"
 #include "testsupport.h"
 #include "ui_mainwindow.h"
 
@@ -7,6 +8,7 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -86,6 +88,7 @@ private:
 
 void TestMainForm::init()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     owner = new QMainWindow;
     form = new Ui_MainWindow;
     MessageCatcher catcher;
@@ -755,6 +758,7 @@ void TestMainForm::fitsAtApplicationFont()
     QMainWindow window;
     Ui_MainWindow ui;
     ui.setupUi(&window);
+    expectSizeHintsWarning();
     window.show();
     QCoreApplication::processEvents();
     const QSize minimum = window.minimumSizeHint();
@@ -914,6 +918,7 @@ void TestMainForm::frameAndFontDetails()
 
 void TestMainForm::versionCannotBeTypedAbove99()
 {
+    expectSizeHintsWarning();
     owner->show();
     for (QSpinBox *spin : {form->spinBox_program_version, form->spinBox_preset_mutation}) {
         form->MainPage->setCurrentWidget(spin == form->spinBox_program_version ? form->tab_program

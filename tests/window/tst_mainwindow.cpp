@@ -1,5 +1,5 @@
 #include "dialoguser.h"
-#include "storefile.h"
+#include "codes.h"
 #include "windowfixture.h"
 
 #include <QLineEdit>

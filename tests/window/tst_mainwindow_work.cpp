@@ -1,4 +1,4 @@
-#include "storefile.h"
+#include "codes.h"
 #include "windowfixture.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "../device/fakeping.h"
 #include "mainwindow.h"
-#include "storefile.h"
+#include "codes.h"
 #include "testsupport.h"
 #include "ui_mainwindow.h"
 

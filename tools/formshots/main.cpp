@@ -27,6 +27,8 @@ bool save(QWidget *widget, const QDir &folder, const QString &name)
 
 int main(int argc, char *argv[])
 {
+    // The lines print as they read, without the name of their logging category.
+    qSetMessagePattern(QStringLiteral("%{message}"));
     QApplication app(argc, argv);
     // The font that the application itself uses, so the pictures show the real text widths.
     QApplication::setFont(QFont(QStringLiteral("Arial"), 13));

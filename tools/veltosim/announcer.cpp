@@ -1,6 +1,7 @@
 #include "announcer.h"
 
-#include <QDebug>
+#include "veltosimlog.h"
+
 #include <QTimer>
 #include <QUdpSocket>
 #include <QtEndian>
@@ -64,8 +65,8 @@ void Announcer::setMaster(const QHostAddress &address, quint16 port, qint8 statu
 bool Announcer::start()
 {
     if (socket->state() != QAbstractSocket::BoundState && !socket->bind(address, 0)) {
-        qWarning().noquote() << "Announcer: cannot send from" << address.toString()
-                             << socket->errorString();
+        qCWarning(veltosimLog).noquote()
+                << "Announcer: cannot send from" << address.toString() << socket->errorString();
         return false;
     }
     timer->start();
@@ -89,7 +90,8 @@ bool Announcer::announce()
     emit aboutToAnnounce();
     const QByteArray bytes = datagram();
     if (socket->writeDatagram(bytes, targetAddress, targetPort) != bytes.size()) {
-        qWarning().noquote() << "Announcer: announcement not sent" << socket->errorString();
+        qCWarning(veltosimLog).noquote()
+                << "Announcer: announcement not sent" << socket->errorString();
         return false;
     }
     ++sent;
@@ -114,8 +116,8 @@ QByteArray Announcer::datagram() const
     bytes.append(serialText.toUtf8().left(30)).append('\0');
     if (shortForm) {
         if (bytes.size() > shortFormSize)
-            qWarning().noquote() << "Announcer: serial" << serialText
-                                 << "too long for the short form";
+            qCWarning(veltosimLog).noquote()
+                    << "Announcer: serial" << serialText << "too long for the short form";
         bytes.append(QByteArray(qMax(0, shortFormSize - int(bytes.size())), '\0'));
         return bytes;
     }

@@ -30,6 +30,8 @@ quint32 numberOption(const QCommandLineParser &parser, const QString &name, bool
 
 int main(int argc, char *argv[])
 {
+    // The lines print as they read, without the name of their logging category.
+    qSetMessagePattern(QStringLiteral("%{message}"));
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velto-sim"));
 

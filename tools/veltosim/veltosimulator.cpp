@@ -1,8 +1,8 @@
 #include "veltosimulator.h"
 
 #include "link.h"
+#include "veltosimlog.h"
 
-#include <QDebug>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
@@ -85,8 +85,8 @@ VeltoSimulator::~VeltoSimulator() = default;
 bool VeltoSimulator::listen(const QHostAddress &address, quint16 port)
 {
     if (!server->listen(address, port)) {
-        qWarning().noquote() << "velto-sim: cannot listen on" << address.toString() << port << ":"
-                             << server->errorString();
+        qCWarning(veltosimLog).noquote() << "velto-sim: cannot listen on" << address.toString()
+                                         << port << ":" << server->errorString();
         return false;
     }
     return true;
@@ -95,7 +95,7 @@ bool VeltoSimulator::listen(const QHostAddress &address, quint16 port)
 bool VeltoSimulator::startAnnouncing(bool shortForm, quint16 targetPort)
 {
     if (!server->isListening()) {
-        qWarning().noquote() << "velto-sim: announcing needs a listening address";
+        qCWarning(veltosimLog).noquote() << "velto-sim: announcing needs a listening address";
         return false;
     }
     if (!announcing) {
@@ -521,5 +521,5 @@ void VeltoSimulator::record(Direction direction, const QByteArray &payload)
 void VeltoSimulator::recordError(const QString &text)
 {
     frameErrors.append(text);
-    qWarning().noquote() << "velto-sim:" << text;
+    qCWarning(veltosimLog).noquote() << "velto-sim:" << text;
 }

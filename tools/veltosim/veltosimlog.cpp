@@ -1,0 +1,3 @@
+#include "veltosimlog.h"
+
+Q_LOGGING_CATEGORY(veltosimLog, "quorimatics.tools.veltosim")
