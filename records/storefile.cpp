@@ -59,11 +59,11 @@ void removeSaveLeftovers(const QString &path)
             continue;
         }
         if (folder.remove(name))
-            qDebug().noquote() << "Removed the leftover of an interrupted save"
-                               << folder.filePath(name);
+            qCDebug(recordsLog).noquote()
+                    << "Removed the leftover of an interrupted save" << folder.filePath(name);
         else
-            qWarning().noquote() << "Couldn't remove the leftover of an interrupted save"
-                                 << folder.filePath(name);
+            qCWarning(recordsLog).noquote() << "Couldn't remove the leftover of an interrupted save"
+                                            << folder.filePath(name);
     }
 }
 
@@ -123,8 +123,8 @@ bool writeFile(const QString &path, const QJsonObject &object)
         return false;
     }
     if (!syncFolderOf(path)) {
-        qWarning().noquote() << "Couldn't sync the folder of save file" << path
-                             << "; a power loss may bring back the old file";
+        qCWarning(recordsLog).noquote() << "Couldn't sync the folder of save file" << path
+                                        << "; a power loss may bring back the old file";
         return false;
     }
     // Only now: until this save has put its content in place, a leftover may hold the newest.

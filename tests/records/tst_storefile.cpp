@@ -512,11 +512,11 @@ void TestStoreFile::failedSaveKeepsLeftovers()
     const QString path = folder.filePath(QStringLiteral("presets.dat"));
     QJsonObject large = sampleObject();
     large[QStringLiteral("padding")] = QString(4096, QLatin1Char('x'));
-    MessageCatcher catcher;
     bool written = true;
     {
         WriteSizeCap cap(1024);
         QVERIFY(cap.isActive());
+        QTest::ignoreMessage(QtWarningMsg, writeFailedWarning(path));
         written = StoreFile::writeFile(path, large);
     }
     QVERIFY(!written);
