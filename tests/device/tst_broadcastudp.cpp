@@ -86,6 +86,15 @@ Announcement fullForm(const QByteArray &typeText = "Velto2S", qint8 socketStatus
     return announcement;
 }
 
+QString announcedAddress(const QByteArray &datagram)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+            .arg(quint8(datagram.at(11)))
+            .arg(quint8(datagram.at(12)))
+            .arg(quint8(datagram.at(13)))
+            .arg(quint8(datagram.at(14)));
+}
+
 bool sendFrom(const QString &sender, const QByteArray &datagram)
 {
     QUdpSocket socket;
@@ -134,6 +143,8 @@ private slots:
     void reportsFailedBind();
     void decodesDatagram_data();
     void decodesDatagram();
+    void decodesHandedDatagram_data() { decodesDatagram_data(); }
+    void decodesHandedDatagram();
     void readsEveryPendingDatagram();
     void resetKeepsListening();
     void comparesBytes();
@@ -335,12 +346,7 @@ void TestBroadcastUdp::decodesDatagram()
     QVERIFY(listener.bindUDP(testPort));
     for (const QByteArray &bytes : earlier) {
         // Each earlier datagram comes from the address it announces.
-        const QString from = QStringLiteral("%1.%2.%3.%4")
-                                     .arg(quint8(bytes.at(11)))
-                                     .arg(quint8(bytes.at(12)))
-                                     .arg(quint8(bytes.at(13)))
-                                     .arg(quint8(bytes.at(14)));
-        QVERIFY(sendFrom(from, bytes));
+        QVERIFY(sendFrom(announcedAddress(bytes), bytes));
         QVERIFY(receiveDatagram(listener));
         QVERIFY(listener.isAnnouncement());
     }
@@ -353,6 +359,29 @@ void TestBroadcastUdp::decodesDatagram()
     if (!debugLine.isEmpty())
         QVERIFY2(catcher.contains(debugLine, QtDebugMsg), qPrintable(catcher.lines().join('\n')));
     QVERIFY(!listener.readSocketUDP());
+}
+
+// A datagram handed over without a socket decodes as the same datagram read from one.
+void TestBroadcastUdp::decodesHandedDatagram()
+{
+    QFETCH(QByteArrayList, earlier);
+    QFETCH(QByteArray, datagram);
+    QFETCH(QString, sender);
+    QFETCH(bool, announcement);
+    QFETCH(QString, expected);
+    QFETCH(QString, debugLine);
+
+    BroadcastUDP listener;
+    for (const QByteArray &bytes : earlier) {
+        listener.takeDatagram(bytes, QHostAddress(announcedAddress(bytes)));
+        QVERIFY(listener.isAnnouncement());
+    }
+    MessageCatcher catcher;
+    listener.takeDatagram(datagram, QHostAddress(sender));
+    QCOMPARE(listener.isAnnouncement(), announcement);
+    QCOMPARE(describe(listener.getReceivedMachine()), expected);
+    if (!debugLine.isEmpty())
+        QVERIFY2(catcher.contains(debugLine, QtDebugMsg), qPrintable(catcher.lines().join('\n')));
 }
 
 void TestBroadcastUdp::readsEveryPendingDatagram()
