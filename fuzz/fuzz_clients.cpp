@@ -19,7 +19,7 @@ QJsonObject written(const Clients &store)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Clients store;
-    store.read(StoreFile::decode(Fuzz::bytes(data, size)));
+    store.read(StoreFile::decode(Fuzz::storedBytes(data, size)));
     Fuzz::checkContainer(store, "clients read");
     // A history file name comes from the file and becomes a path: it must stay a plain name
     // of the data folder, and no two clients may share one.

@@ -18,7 +18,7 @@ QJsonObject written(History &history)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     History history;
-    history.readBaseMem(StoreFile::decode(Fuzz::bytes(data, size)));
+    history.readBaseMem(StoreFile::decode(Fuzz::storedBytes(data, size)));
     Fuzz::checkContainer(history.notes, "history notes read");
     Fuzz::checkContainer(history.presets, "history presets read");
     Fuzz::checkContainer(history.programs, "history programs read");

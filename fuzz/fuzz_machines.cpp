@@ -21,7 +21,7 @@ constexpr int deviceSlotCount = 5;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Machines registry;
-    registry.readBaseMem(StoreFile::decode(Fuzz::bytes(data, size)));
+    registry.readBaseMem(StoreFile::decode(Fuzz::storedBytes(data, size)));
     Fuzz::checkContainer(registry, "machines read");
 
     const QJsonObject first = written(registry);

@@ -18,7 +18,7 @@ QJsonObject written(const Presets &store)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Presets store;
-    if (!store.readBaseMem(Fuzz::bytes(data, size))) {
+    if (!store.readBaseMem(Fuzz::storedBytes(data, size))) {
         Fuzz::check(store.count == 0, "presets: a refused store was changed");
         return 0;
     }

@@ -17,7 +17,7 @@ QJsonObject written(const Programs &store)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Programs store;
-    store.read(StoreFile::decode(Fuzz::bytes(data, size)));
+    store.read(StoreFile::decode(Fuzz::storedBytes(data, size)));
     Fuzz::checkContainer(store, "programs read");
     for (const ProgramInfo &program : std::as_const(store.items))
         Fuzz::checkContainer(program.program, "program lines read");

@@ -24,7 +24,7 @@ QJsonObject withoutPasswords(const Settings &settings)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Settings settings;
-    settings.read(StoreFile::decode(Fuzz::bytes(data, size)));
+    settings.read(StoreFile::decode(Fuzz::storedBytes(data, size)));
 
     QJsonObject stored;
     settings.write(stored);

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Work work;
     work.initBase(QString());
-    work.readBaseMem(StoreFile::decode(Fuzz::bytes(data, size)));
+    work.readBaseMem(StoreFile::decode(Fuzz::storedBytes(data, size)));
     Fuzz::checkContainer(work, "work read");
 
     const QJsonObject first = written(work);

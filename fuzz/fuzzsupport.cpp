@@ -1,6 +1,7 @@
 #include "fuzzsupport.h"
 
 #include "secretbox.h"
+#include "storefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,6 +60,17 @@ QByteArray operatorKey()
 QString scratchFolder()
 {
     return home->path() + QStringLiteral("/scratch/");
+}
+
+QByteArray storedBytes(const uint8_t *data, size_t size)
+{
+    const QByteArray input = bytes(data, size);
+    bool decoded = false;
+    StoreFile::decode(input, &decoded);
+    if (decoded)
+        return input;
+    const QJsonDocument text = QJsonDocument::fromJson(input);
+    return text.isObject() ? StoreFile::encode(text.object()) : input;
 }
 
 void fail(const char *what, const QString &detail)

@@ -24,6 +24,12 @@ inline QByteArray bytes(const uint8_t *data, size_t size)
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
+// The bytes of a data file as its store reads them. Bytes that are no CBOR map are tried as
+// JSON text too and, when they hold an object, given as its CBOR: the readers see the same
+// objects, but byte mutations reach new ones far more often in text, since Qt's CBOR parser
+// is not instrumented and libFuzzer cannot find its way through it.
+QByteArray storedBytes(const uint8_t *data, size_t size);
+
 // A broken promise of the code under test: the message goes to standard error, then abort(),
 // which libFuzzer reports as a crash with the input that caused it.
 [[noreturn]] void fail(const char *what, const QString &detail = QString());

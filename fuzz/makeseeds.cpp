@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <cstdio>
 
@@ -37,9 +39,12 @@ void writeSeed(const QString &target, const QString &name, const QByteArray &byt
         Fuzz::fail("makeseeds", file.fileName());
 }
 
+// A data file seed in its CBOR form, and as JSON text beside it (see Fuzz::storedBytes).
 void writeSeed(const QString &target, const QString &name, const QJsonObject &json)
 {
     writeSeed(target, name, StoreFile::encode(json));
+    writeSeed(target, name + QStringLiteral(".json"),
+              QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 
 // A libFuzzer dictionary: each entry as the input holds it.
@@ -276,8 +281,13 @@ void dataFileSeeds()
             "Client", "General", "Legitimate", "Velto", "Velto3", "Unknown", "-61", "1439", "1440",
             "2147483648", "enc1:", "31.02.2024 10:00", "31.03.2024 02:30",
             "05.03.2025 10:00:00.123", "255.255.255.255", "ff:ff:ff:ff:ff:ff"};
-    for (const char *text : texts)
+    for (const char *text : texts) {
         words.append(QCborValue(QString::fromUtf8(text)).toCbor());
+        words.append(QJsonDocument(QJsonArray{QString::fromUtf8(text)})
+                             .toJson(QJsonDocument::Compact)
+                             .mid(1)
+                             .chopped(1));
+    }
     // CBOR heads the readers meet: a map, an array, a text of 24 bytes and more.
     words.append(QByteArray("\xa1", 1));
     words.append(QByteArray("\x81", 1));
