@@ -5,21 +5,18 @@
 
 #include <QSet>
 
-namespace {
-
-QJsonObject written(const Clients &store)
-{
-    QJsonObject json;
-    store.write(json);
-    return json;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Clients store;
-    store.read(StoreFile::decode(Fuzz::storedBytes(data, size)));
+    const auto read = [](Clients &clients, const QByteArray &bytes) {
+        clients.read(StoreFile::decode(bytes));
+    };
+    const auto write = [](const Clients &clients) {
+        QJsonObject json;
+        clients.write(json);
+        return json;
+    };
+    Fuzz::readStable(store, data, size, read, write, "clients");
     Fuzz::checkContainer(store, "clients read");
     // A history file name comes from the file and becomes a path: it must stay a plain name
     // of the data folder, and no two clients may share one.
@@ -33,11 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fuzz::check(!names.contains(fileName), "clients: a shared history file", fileName);
         names.insert(fileName);
     }
-
-    const QJsonObject first = written(store);
-    Clients again;
-    again.read(StoreFile::decode(StoreFile::encode(first)));
-    Fuzz::checkSameObject(first, written(again), "clients");
 
     Fuzz::walkAndEdit(store, "clients edited");
     return 0;

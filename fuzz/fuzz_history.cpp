@@ -4,29 +4,21 @@
 #include "history.h"
 #include "storefile.h"
 
-namespace {
-
-QJsonObject written(History &history)
-{
-    QJsonObject json;
-    history.saveBaseMem(json);
-    return json;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     History history;
-    history.readBaseMem(StoreFile::decode(Fuzz::storedBytes(data, size)));
+    const auto read = [](History &file, const QByteArray &bytes) {
+        file.readBaseMem(StoreFile::decode(bytes));
+    };
+    const auto write = [](History &file) {
+        QJsonObject json;
+        file.saveBaseMem(json);
+        return json;
+    };
+    Fuzz::readStable(history, data, size, read, write, "history");
     Fuzz::checkContainer(history.notes, "history notes read");
     Fuzz::checkContainer(history.presets, "history presets read");
     Fuzz::checkContainer(history.programs, "history programs read");
-
-    const QJsonObject first = written(history);
-    History again;
-    again.readBaseMem(StoreFile::decode(StoreFile::encode(first)));
-    Fuzz::checkSameObject(first, written(again), "history");
 
     // The client tab's reading of the notes, then a run's entry at the top.
     Notes &notes = history.notes;

@@ -7,13 +7,6 @@
 
 namespace {
 
-QJsonObject written(const Machines &registry)
-{
-    QJsonObject json;
-    registry.writeDB(json);
-    return json;
-}
-
 constexpr int deviceSlotCount = 5;
 
 } // namespace
@@ -21,13 +14,16 @@ constexpr int deviceSlotCount = 5;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Machines registry;
-    registry.readBaseMem(StoreFile::decode(Fuzz::storedBytes(data, size)));
+    const auto read = [](Machines &machines, const QByteArray &bytes) {
+        machines.readBaseMem(StoreFile::decode(bytes));
+    };
+    const auto write = [](const Machines &machines) {
+        QJsonObject json;
+        machines.writeDB(json);
+        return json;
+    };
+    Fuzz::readStable(registry, data, size, read, write, "machines");
     Fuzz::checkContainer(registry, "machines read");
-
-    const QJsonObject first = written(registry);
-    Machines again;
-    again.readBaseMem(StoreFile::decode(StoreFile::encode(first)));
-    Fuzz::checkSameObject(first, written(again), "machines");
 
     // What the device tab and the device slots do with the records read.
     for (int row = 0; row < registry.count; ++row) {

@@ -3,29 +3,21 @@
 #include "programs.h"
 #include "storefile.h"
 
-namespace {
-
-QJsonObject written(const Programs &store)
-{
-    QJsonObject json;
-    store.write(json);
-    return json;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Programs store;
-    store.read(StoreFile::decode(Fuzz::storedBytes(data, size)));
+    const auto read = [](Programs &programs, const QByteArray &bytes) {
+        programs.read(StoreFile::decode(bytes));
+    };
+    const auto write = [](const Programs &programs) {
+        QJsonObject json;
+        programs.write(json);
+        return json;
+    };
+    Fuzz::readStable(store, data, size, read, write, "programs");
     Fuzz::checkContainer(store, "programs read");
     for (const ProgramInfo &program : std::as_const(store.items))
         Fuzz::checkContainer(program.program, "program lines read");
-
-    const QJsonObject first = written(store);
-    Programs again;
-    again.read(StoreFile::decode(StoreFile::encode(first)));
-    Fuzz::checkSameObject(first, written(again), "programs");
 
     // What the program tabs do with a loaded store.
     const QString name = store.getNameText();

@@ -3,29 +3,21 @@
 #include "storefile.h"
 #include "work.h"
 
-namespace {
-
-QJsonObject written(const Work &work)
-{
-    QJsonObject json;
-    work.saveBaseMem(json);
-    return json;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Work work;
-    work.initBase(QString());
-    work.readBaseMem(StoreFile::decode(Fuzz::storedBytes(data, size)));
+    // Bound as every work list in use is, without a file of its own.
+    const auto read = [](Work &list, const QByteArray &bytes) {
+        list.initBase(QString());
+        list.readBaseMem(StoreFile::decode(bytes));
+    };
+    const auto write = [](const Work &list) {
+        QJsonObject json;
+        list.saveBaseMem(json);
+        return json;
+    };
+    Fuzz::readStable(work, data, size, read, write, "work");
     Fuzz::checkContainer(work, "work read");
-
-    const QJsonObject first = written(work);
-    Work again;
-    again.initBase(QString());
-    again.readBaseMem(StoreFile::decode(StoreFile::encode(first)));
-    Fuzz::checkSameObject(first, written(again), "work");
 
     for (work.cursor = 0; work.cursor < work.count; ++work.cursor) {
         work.getWorkTimeInt();

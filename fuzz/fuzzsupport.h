@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storefile.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -48,9 +50,21 @@ void checkContainer(const Store &store, const char *what)
           QStringLiteral("cursor %1 outside 0..%2").arg(store.cursor).arg(store.count));
 }
 
-// A store written, read back and written again must give the same object: a value that
-// changes with every save is lost a little at a time.
 void checkSameObject(const QJsonObject &first, const QJsonObject &second, const char *what);
+
+// Reads the data file's bytes into store with read(store, bytes), then checks that what
+// write(store) gives is written the same after another reading: a value that changes with
+// every save is lost a little at a time.
+template<typename Store, typename Read, typename Write>
+void readStable(Store &store, const uint8_t *data, size_t size, Read read, Write write,
+                const char *what)
+{
+    read(store, storedBytes(data, size));
+    const QJsonObject first = write(store);
+    Store again;
+    read(again, StoreFile::encode(first));
+    checkSameObject(first, write(again), what);
+}
 
 // The walks and edits the window's tables make, with a filter taken from the records' names.
 template<typename Store>

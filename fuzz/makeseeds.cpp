@@ -8,6 +8,7 @@
 #include "fuzzsupport.h"
 #include "history.h"
 #include "link.h"
+#include "logs.h"
 #include "machines.h"
 #include "presets.h"
 #include "programs.h"
@@ -167,25 +168,32 @@ Work work()
     return list;
 }
 
-void dataFileSeeds()
+const QJsonObject noStore{{"version", "1"}};
+
+void presetSeeds()
 {
-    const QJsonObject empty{{"version", "1"}};
     QJsonObject json;
-    const Presets presetStore = presets();
-    presetStore.writeDB(json);
+    presets().writeDB(json);
     writeSeed(QStringLiteral("presets"), QStringLiteral("two-presets.dat"), json);
-    writeSeed(QStringLiteral("presets"), QStringLiteral("not-a-store.dat"), empty);
+    writeSeed(QStringLiteral("presets"), QStringLiteral("not-a-store.dat"), noStore);
     writeSeed(QStringLiteral("presets"), QStringLiteral("no-presets.dat"),
               QJsonObject{{"version", "1"}, {"presets", QJsonArray()}});
     // A record of another JSON type, and a member of the wrong type.
     writeSeed(QStringLiteral("presets"), QStringLiteral("wrong-types.dat"),
               QJsonObject{{"presets", QJsonArray{5, QJsonObject{{"nam", 5}, {"ver", "12abc"}}}}});
+}
 
-    json = {};
+void programSeeds()
+{
+    QJsonObject json;
     programs().write(json);
     writeSeed(QStringLiteral("programs"), QStringLiteral("two-programs.dat"), json);
-    writeSeed(QStringLiteral("programs"), QStringLiteral("empty.dat"), empty);
+    writeSeed(QStringLiteral("programs"), QStringLiteral("empty.dat"), noStore);
+}
 
+// Two clients that share a history file, and one whose file name would leave the folder.
+void clientSeeds()
+{
     Clients clients;
     Client client;
     client.create();
@@ -200,10 +208,13 @@ void dataFileSeeds()
     escaping.setNameText(QStringLiteral("Eve"));
     escaping.setFileNameText(QStringLiteral("../settings"));
     append(clients, escaping);
-    json = {};
+    QJsonObject json;
     clients.write(json);
     writeSeed(QStringLiteral("clients"), QStringLiteral("three-clients.dat"), json);
+}
 
+void historySeeds()
+{
     History history;
     append(history.notes,
            note(RecordType::Program, QStringLiteral("Morning"), NoteColor::StartedProgram));
@@ -212,12 +223,15 @@ void dataFileSeeds()
     append(history.notes, note(RecordType::Notes, QStringLiteral("Called"), NoteColor::Green));
     append(history.presets, preset(QStringLiteral("Own"), 1, QStringLiteral("700")));
     append(history.programs, program(QStringLiteral("Own program"), 2));
-    json = {};
+    QJsonObject json;
     history.saveBaseMem(json);
     writeSeed(QStringLiteral("history"), QStringLiteral("history.dat"), json);
     writeSeed(QStringLiteral("history"), QStringLiteral("only-history.dat"),
               QJsonObject{{"version", "1"}, {"history", QJsonArray{QJsonObject{{"typ", "x"}}}}});
+}
 
+void settingsSeeds()
+{
     Settings settings;
     settings.setGeometry(QByteArray::fromHex("01d9d0cb000300000000"));
     settings.setMachineIP(QStringLiteral("192.168.1.20"));
@@ -227,7 +241,7 @@ void dataFileSeeds()
     settings.operatorRecord.setPasswordText(QStringLiteral("master"));
     settings.operatorRecord.setEmailText(QStringLiteral("op@example.invalid"));
     settings.operatorRecord.setEmailPasswordText(QStringLiteral("mail"));
-    json = {};
+    QJsonObject json;
     settings.write(json);
     writeSeed(QStringLiteral("settings"), QStringLiteral("protected.dat"), json);
     // A file of the time before passwords were protected.
@@ -238,12 +252,17 @@ void dataFileSeeds()
     json[QStringLiteral("machineAutoconnect")] = QStringLiteral("2");
     json[QStringLiteral("geometry")] = QStringLiteral("0g1");
     writeSeed(QStringLiteral("settings"), QStringLiteral("plain-and-odd.dat"), json);
+}
 
-    json = {};
-    const Work list = work();
-    list.saveBaseMem(json);
+void workSeeds()
+{
+    QJsonObject json;
+    work().saveBaseMem(json);
     writeSeed(QStringLiteral("work"), QStringLiteral("three-items.dat"), json);
+}
 
+void machineSeeds()
+{
     Machines registry;
     Machine machine;
     machine.create();
@@ -253,9 +272,14 @@ void dataFileSeeds()
     machine.setIPText(QStringLiteral("127.0.0.2"));
     machine.setSelectedIPText(QStringLiteral("127.0.0.2"));
     machine.setLastConnectedText(QStringLiteral("05.03.2025 10:00:00"));
-    *machine.getWork() = list;
-    machine.getLogs()->newLog(QStringLiteral("Connected"));
-    machine.getLogs()->newLog(QStringLiteral("Status: Stand by HV OSC"));
+    *machine.getWork() = work();
+    Logs &log = *machine.getLogs();
+    for (const QString &line :
+         {QStringLiteral("Connected"), QStringLiteral("Status: Stand by HV OSC")}) {
+        log.cursor = 0;
+        log.newLog(line);
+        log.setCreatedText(QStringLiteral("05.03.2025 10:00:01.250"));
+    }
     append(registry, machine);
     Machine other;
     other.create();
@@ -263,10 +287,13 @@ void dataFileSeeds()
     other.setMACText(QStringLiteral("02:00:7f:00:00:03"));
     other.setLastConnectedText(QStringLiteral("05.03.2025 10:00:00"));
     append(registry, other);
-    json = {};
+    QJsonObject json;
     registry.writeDB(json);
     writeSeed(QStringLiteral("machines"), QStringLiteral("two-devices.dat"), json);
+}
 
+void dataFileDictionary()
+{
     QList<QByteArray> words;
     const char *const texts[] = {
             // Members of the data files and their records.
@@ -386,7 +413,14 @@ int main(int argc, char **argv)
     // The same temporary home and operator key as the targets, so that the seeds' protected
     // passwords can be recovered there.
     LLVMFuzzerInitialize(&argc, &argv);
-    dataFileSeeds();
+    presetSeeds();
+    programSeeds();
+    clientSeeds();
+    historySeeds();
+    settingsSeeds();
+    workSeeds();
+    machineSeeds();
+    dataFileDictionary();
     linkSeeds();
     announcementSeeds();
     importSeeds();
