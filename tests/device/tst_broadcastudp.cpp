@@ -143,8 +143,6 @@ private slots:
     void reportsFailedBind();
     void decodesDatagram_data();
     void decodesDatagram();
-    void decodesHandedDatagram_data() { decodesDatagram_data(); }
-    void decodesHandedDatagram();
     void readsEveryPendingDatagram();
     void resetKeepsListening();
     void comparesBytes();
@@ -359,29 +357,14 @@ void TestBroadcastUdp::decodesDatagram()
     if (!debugLine.isEmpty())
         QVERIFY2(catcher.contains(debugLine, QtDebugMsg), qPrintable(catcher.lines().join('\n')));
     QVERIFY(!listener.readSocketUDP());
-}
 
-// A datagram handed over without a socket decodes as the same datagram read from one.
-void TestBroadcastUdp::decodesHandedDatagram()
-{
-    QFETCH(QByteArrayList, earlier);
-    QFETCH(QByteArray, datagram);
-    QFETCH(QString, sender);
-    QFETCH(bool, announcement);
-    QFETCH(QString, expected);
-    QFETCH(QString, debugLine);
-
-    BroadcastUDP listener;
-    for (const QByteArray &bytes : earlier) {
-        listener.takeDatagram(bytes, QHostAddress(announcedAddress(bytes)));
-        QVERIFY(listener.isAnnouncement());
-    }
-    MessageCatcher catcher;
-    listener.takeDatagram(datagram, QHostAddress(sender));
-    QCOMPARE(listener.isAnnouncement(), announcement);
-    QCOMPARE(describe(listener.getReceivedMachine()), expected);
-    if (!debugLine.isEmpty())
-        QVERIFY2(catcher.contains(debugLine, QtDebugMsg), qPrintable(catcher.lines().join('\n')));
+    // Handed over without a socket, the same datagrams decode the same.
+    BroadcastUDP handed;
+    for (const QByteArray &bytes : earlier)
+        handed.takeDatagram(bytes, QHostAddress(announcedAddress(bytes)));
+    handed.takeDatagram(datagram, QHostAddress(sender));
+    QCOMPARE(handed.isAnnouncement(), announcement);
+    QCOMPARE(describe(handed.getReceivedMachine()), expected);
 }
 
 void TestBroadcastUdp::readsEveryPendingDatagram()

@@ -79,7 +79,6 @@ private slots:
     void writeToMissingFolderFails();
     void writeErrorKeepsOldFile();
     void saveRemovesLeftoversOfInterruptedSave();
-    void failedSaveKeepsLeftovers();
     void readMissingFile();
     void corruptFileKeptAside();
     void emptyFileNotKeptAside();
@@ -432,6 +431,10 @@ void TestStoreFile::writeErrorKeepsOldFile()
     const QString path = folder.filePath(QStringLiteral("programs.dat"));
     const QByteArray old = StoreFile::encode(QJsonObject{{"version", "1"}});
     QVERIFY(writeFileBytes(path, old));
+    // What an interrupted earlier save left may hold newer content than the store: only a
+    // save that succeeds removes it.
+    const QString leftover = path + QStringLiteral(".AbCdEf");
+    QVERIFY(writeFileBytes(leftover, old));
 
     QJsonObject large = sampleObject();
     large[QStringLiteral("padding")] = QString(4096, QLatin1Char('x'));
@@ -444,7 +447,8 @@ void TestStoreFile::writeErrorKeepsOldFile()
     }
     QVERIFY(!written);
     QCOMPARE(readFileBytes(path), old);
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({"programs.dat"}));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
+             QStringList({"programs.dat", "programs.dat.AbCdEf"}));
 }
 
 namespace {
@@ -502,26 +506,6 @@ void TestStoreFile::saveRemovesLeftoversOfInterruptedSave()
                                              QDir::Name);
     present.sort();
     QCOMPARE(present, expected);
-}
-
-void TestStoreFile::failedSaveKeepsLeftovers()
-{
-    // A leftover may hold newer content than the store; only a save that succeeded replaces it.
-    QTemporaryDir folder;
-    writeBeside(folder, leftovers);
-    const QString path = folder.filePath(QStringLiteral("presets.dat"));
-    QJsonObject large = sampleObject();
-    large[QStringLiteral("padding")] = QString(4096, QLatin1Char('x'));
-    bool written = true;
-    {
-        WriteSizeCap cap(1024);
-        QVERIFY(cap.isActive());
-        QTest::ignoreMessage(QtWarningMsg, writeFailedWarning(path));
-        written = StoreFile::writeFile(path, large);
-    }
-    QVERIFY(!written);
-    for (const QString &name : leftovers)
-        QVERIFY2(QFile::exists(folder.filePath(name)), qPrintable(name));
 }
 
 void TestStoreFile::readMissingFile()
