@@ -161,7 +161,7 @@ void MainWindow::saveBeforeClose()
         if (appSettings.getProgramsGenuine())
             generalPrograms.saveBase();
         else
-            clientStore.saveHistory();
+            saveLoadedHistory();
         ui->lineEdit_programSelection_search->clear();
         break;
     case MainTab::Program:

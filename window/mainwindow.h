@@ -275,6 +275,15 @@ private:
     void setHistoryCursor();
     void saveClients();
     void readClients() { }
+    // Puts the client store's cursor on the loaded client, wherever a walk, a search or a
+    // lookup left it; false, with no current client, when no client is loaded or it is gone.
+    // Every operation on the current client starts here.
+    bool selectLoadedClient();
+    // Writes the loaded client's history file; nothing when no client is loaded.
+    bool saveLoadedHistory();
+    // No client is loaded any more: the page and the history in memory are emptied, and the
+    // store keeps no current client that a later save could write into.
+    void unloadClient();
 
     // --- mainwindow_programs.cpp: program tabs 2 and 3 ---
     void readPrograms();
@@ -374,6 +383,9 @@ private:
     bool clientLoaded = false;
     bool clientExists = false;
     bool clientIsNew = false;
+    // The loaded client's history file name: unlike its name, it stays the same while the
+    // name is edited, and no two clients share it.
+    QString loadedClientFile;
 
     // Program tabs.
     int programRowCursor = 0;

@@ -3,20 +3,219 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "dialognotes.h"
 #include "mainwindow_p.h"
+#include "codes.h"
+
+#include <QColor>
+#include <QTableWidgetItem>
+
+namespace {
+
+// Column widths of the client table for the table's width.
+QList<int> clientsTableColumnWidths(int tableWidth)
+{
+    const int width = tableWidth - 40;
+    int address = 400;
+    if (width < 750)
+        address = 250;
+    else if (width <= 1202)
+        address = width / 3;
+    return {250, address, qMax(width - 250 - address, 300)};
+}
+
+QList<int> historyTableColumnWidths(int tableWidth)
+{
+    return {100, qMax(tableWidth - 150, 300)};
+}
+
+int firstSelectedRow(const QTableWidget *table)
+{
+    const QModelIndexList selected = table->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? 0 : selected.first().row();
+}
+
+QTableWidgetItem *textCell(const QString &text, const QString &toolTip)
+{
+    auto *cell = new QTableWidgetItem(text);
+    cell->setToolTip(toolTip);
+    return cell;
+}
+
+// The background of a note's colour code; none for white, 6 and any other code.
+QColor noteBackground(int code)
+{
+    switch (code) {
+    case NoteColor::Red:
+        return QColor(255, 200, 200);
+    case NoteColor::Yellow:
+        return QColor(255, 255, 200);
+    case NoteColor::Green:
+        return QColor(200, 255, 200);
+    case NoteColor::StartedProgram:
+        return QColor(255, 180, 180);
+    case NoteColor::StartedPreset:
+        return QColor(220, 140, 140);
+    default:
+        return QColor();
+    }
+}
+
+void setBackground(QTableWidgetItem *cell, int code)
+{
+    const QColor background = noteBackground(code);
+    if (background.isValid())
+        cell->setBackground(background);
+}
+
+QString nameVersion(const Note &note)
+{
+    return note.getNoteText() + QStringLiteral(".v.") + QString::number(note.getVersionInt());
+}
+
+// The name and version of a preset note, with its minutes when it has a time.
+QString presetText(const Note &note)
+{
+    const int minutes = note.getWorkTimeInt();
+    if (minutes <= 0)
+        return nameVersion(note);
+    return nameVersion(note) + QStringLiteral(".tim:") + QString::number(minutes);
+}
+
+QString presetToolTip(const Note &note)
+{
+    return MainWindow::tr("Double click to load preset %1 to client program, preset, not "
+                          "implemented yet")
+            .arg(nameVersion(note));
+}
+
+// The "Notes" column of a note's row, or none for a record type that has no such cell.
+QTableWidgetItem *historyNoteCell(const Note &note)
+{
+    switch (note.getTypeInt()) {
+    case RecordType::Preset:
+        return textCell(QStringLiteral("pre: ") + presetText(note), presetToolTip(note));
+    case RecordType::Program:
+        return textCell(QStringLiteral("pro: ") + nameVersion(note),
+                        MainWindow::tr("Double click to load program %1 to client program, not "
+                                       "implemented yes")
+                                .arg(nameVersion(note)));
+    case RecordType::Notes: {
+        QTableWidgetItem *cell = textCell(note.getNoteText(),
+                                          MainWindow::tr("Double click to edit"));
+        // Only the three colours that the notes dialog offers tint the text.
+        const int code = note.getColorInt();
+        if (code >= NoteColor::Red && code <= NoteColor::Green)
+            setBackground(cell, code);
+        return cell;
+    }
+    case RecordType::PresetNote:
+        return textCell(QStringLiteral(" - ") + presetText(note), presetToolTip(note));
+    default:
+        return nullptr;
+    }
+}
+
+template<typename List>
+void emptyList(List &list)
+{
+    list.items.clear();
+    list.count = 0;
+    list.cursor = 0;
+    list.filterOn = 0;
+}
+
+void emptyHistory(History &history)
+{
+    emptyList(history.notes);
+    emptyList(history.presets);
+    emptyList(history.programs);
+}
+
+// Empties the table and gives it one row per visible record of the list, in list order;
+// false, with the table left empty, when the list holds no record. The walk leaves the list's
+// cursor past its last record.
+template<typename List, typename FillRow>
+bool refillTable(QTableWidget *table, List &list, const FillRow &fillRow)
+{
+    table->setRowCount(0);
+    if (list.count == 0)
+        return false;
+    list.findFirstItem();
+    while (list.hasCurrent()) {
+        const int row = table->rowCount();
+        table->insertRow(row);
+        fillRow(row, list.items.at(list.cursor));
+        list.nextItem();
+    }
+    return true;
+}
+
+// A list move of the record at row; the row follows the record.
+template<typename List>
+bool moveRow(List &list, int &row, bool up)
+{
+    if (!(up ? list.moveUpItem(row) : list.moveDownItem(row)))
+        return false;
+    row += up ? -1 : 1;
+    return true;
+}
+
+// The dialog's result goes into the current note, the one handed to it here.
+void showNoteInDialog(DialogNotes *dialog, const Notes &notes)
+{
+    dialog->setParam(notes.getNoteText(), notes.getCreatedText(), notes.getColorInt());
+    dialog->show();
+}
+
+} // namespace
+
+bool MainWindow::selectLoadedClient()
+{
+    if (!loadedClientFile.isEmpty()) {
+        for (int index = 0; index < clientStore.count; ++index) {
+            if (clientStore.items.at(index).getFileNameText() == loadedClientFile) {
+                clientStore.cursor = index;
+                return true;
+            }
+        }
+    }
+    clientStore.cursor = clientStore.count;
+    return false;
+}
+
+bool MainWindow::saveLoadedHistory()
+{
+    return selectLoadedClient() && clientStore.saveHistory();
+}
+
+void MainWindow::unloadClient()
+{
+    clientStore.cursor = clientStore.count;
+    loadedClientFile.clear();
+    clientIsNew = false;
+    emptyHistory(clientStore.history);
+    clearUIClient();
+}
 
 void MainWindow::readClient()
 {
     if (clientStore.count == 0)
         return;
     clientExists = false;
-    if (!clientIsNew) {
-        if (clientName.isEmpty()) {
-            clientStore.findFirstItem();
-            clearUIClient();
+    if (clientIsNew) {
+        if (!selectLoadedClient()) {
+            unloadClient();
             return;
         }
-        clientStore.findItem(clientName, 0);
+    } else {
+        // No client of that name: none was chosen, or it was deleted, or renamed by an edit
+        // that was not saved. Another client's history must not be taken for it.
+        if (clientName.isEmpty() || clientStore.findItem(clientName, 0) == 0) {
+            unloadClient();
+            return;
+        }
+        loadedClientFile = clientStore.getFileName();
         clientStore.loadHistory();
     }
     storedClientName = clientName;
@@ -32,17 +231,83 @@ void MainWindow::readClient()
 
 void MainWindow::saveClient()
 {
-    // Filled in with the client tabs.
+    if (clientStore.count == 0 || !clientLoaded)
+        return;
+    const bool present = selectLoadedClient();
+    const QString typedName = ui->lineEdit_client_name->text();
+    if (clientIsNew && (clientName.isEmpty() || clientExists || typedName.isEmpty())) {
+        // A new client that has no name it could be saved under is dropped again.
+        if (present) {
+            clientStore.deleteHistory();
+            clientStore.eraseItemDB();
+            clientStore.saveBase();
+        }
+        unloadClient();
+        clientName = previousClientName;
+        readClient();
+        return;
+    }
+    clientIsNew = false;
+    if (!present) {
+        unloadClient();
+        return;
+    }
+    if (clientExists) {
+        // The typed name is another client's: this page's edits are dropped.
+        clientStore.loadHistory();
+        return;
+    }
+    clientStore.saveHistory();
+    // An emptied name box keeps the stored name, so the history stays reachable by it.
+    const QString name = typedName.isEmpty() ? clientStore.getNameText() : typedName;
+    clientName = name;
+    // The saved name is this client's own from now on, never a collision.
+    storedClientName = name;
+    setTabClientName(clientName);
+    clientStore.items[clientStore.cursor].setNameText(name);
+    clientStore.setNotes1Text(ui->plainTextEdit_client_notes1->toPlainText());
+    clientStore.setNotes2Text(ui->plainTextEdit_client_notes2->toPlainText());
+    clientStore.saveBase();
+    if (typedName.isEmpty())
+        ui->lineEdit_client_name->setText(name);
 }
 
 void MainWindow::testClientExist()
 {
-    // Filled in with the client tabs.
+    const int remembered = clientStore.cursor;
+    const QString text = ui->lineEdit_client_name->text();
+    if (text == typedClientName)
+        return;
+    typedClientName = text;
+    if (text.isEmpty()) {
+        ui->label_client_name_info->setText(
+                tr("Will not be saved, empty name, please enter a name"));
+        clientExists = false;
+    } else if (text == storedClientName || clientStore.findItem(text, 0) == 0) {
+        ui->label_client_name_info->clear();
+        clientName = text;
+        setTabClientName(clientName);
+        clientExists = false;
+    } else {
+        ui->label_client_name_info->setText(
+                tr("Will not be saved, client exist, please change name"));
+        clientExists = true;
+    }
+    clientStore.cursor = qBound(0, remembered, clientStore.count);
 }
 
 void MainWindow::createClient()
 {
-    // Filled in with the client tabs.
+    previousClientName = clientName;
+    clientStore.createItem();
+    loadedClientFile = clientStore.getFileName();
+    clientName = clientStore.getNameText();
+    // The file path stays until the history is next loaded or saved for the current client.
+    emptyHistory(clientStore.history);
+    clearUIPreset();
+    clearUIProgram();
+    clientIsNew = true;
+    readClient();
 }
 
 void MainWindow::clearUIClient()
@@ -62,90 +327,148 @@ void MainWindow::setTabClientName(const QString &name)
 
 void MainWindow::updateClientsTable()
 {
-    // Filled in with the client tabs.
+    QTableWidget *table = ui->tableWidget_clientSelection;
+    const int remembered = clientRowCursor;
+    // The walk leaves the cursor past the last client; selectLoadedClient puts it back.
+    const bool filled = refillTable(table, clientStore, [&](int row, const Client &client) {
+        table->setItem(row, 0, textCell(client.getNameText(), tr("Double click to edit")));
+        table->setItem(row, 1, textCell(client.getNotes1Text(), client.getNotes1Text()));
+        table->setItem(row, 2, textCell(client.getNotes2Text(), client.getNotes2Text()));
+    });
+    if (!filled)
+        return;
+    updateClientsTableSize();
+    table->selectRow(remembered);
 }
 
 void MainWindow::updateClientsTableSize()
 {
-    // Filled in with the client tabs.
+    QTableWidget *table = ui->tableWidget_clientSelection;
+    setColumnWidths(table, clientsTableColumnWidths(table->width()));
 }
 
 void MainWindow::updateHistoryTable()
 {
-    // Filled in with the client tabs.
+    QTableWidget *table = ui->tableWidget_clientHistory;
+    const int remembered = historyRowCursor;
+    // One delegate serves every rebuild; the table owns it.
+    if (!dynamic_cast<notesColorDelegate *>(table->itemDelegate()))
+        table->setItemDelegate(new notesColorDelegate(table));
+    const bool filled = refillTable(
+            table, clientStore.history.notes, [&](int row, const Note &note) {
+                // The items of a run stand below their program without a date of their own.
+                if (note.getTypeInt() != RecordType::PresetNote) {
+                    auto *date = new QTableWidgetItem(note.getCreatedText());
+                    setBackground(date, note.getColorInt());
+                    table->setItem(row, 0, date);
+                }
+                if (QTableWidgetItem *text = historyNoteCell(note))
+                    table->setItem(row, 1, text);
+            });
+    if (!filled)
+        return;
+    updateHistoryTableSize();
+    table->selectRow(remembered);
 }
 
 void MainWindow::updateHistoryTableSize()
 {
-    // Filled in with the client tabs.
+    QTableWidget *table = ui->tableWidget_clientHistory;
+    setColumnWidths(table, historyTableColumnWidths(table->width()));
+    table->resizeRowsToContents();
 }
 
 void MainWindow::showClients()
 {
-    // Filled in with the client tabs.
+    updateClientsTable();
 }
 
 void MainWindow::showClient()
 {
-    // Filled in with the client tabs.
+    if (clientLoaded)
+        updateHistoryTable();
 }
 
 void MainWindow::setHistoryCursor()
 {
-    // Filled in with the client tabs.
+    clientStore.history.notes.selectItem(historyRowCursor);
 }
 
 void MainWindow::saveClients()
 {
-    // Filled in with the client tabs.
+    clientStore.saveBase();
 }
 
 void MainWindow::on_tableWidget_clientSelection_itemSelectionChanged()
 {
-    // Filled in with the client tabs.
+    clientRowCursor = firstSelectedRow(ui->tableWidget_clientSelection);
 }
 
 void MainWindow::on_lineEdit_clientSelection_search_textChanged(const QString &text)
 {
-    // Filled in with the client tabs.
-    Q_UNUSED(text);
+    qCDebug(windowLog).noquote() << "filter" << text;
+    clientStore.setFilterText(text);
+    updateClientsTable();
 }
 
 void MainWindow::on_pushButton_clientSelection_clear_clicked()
 {
-    // Filled in with the client tabs.
+    ui->lineEdit_clientSelection_search->clear();
 }
 
 void MainWindow::on_pushButton_clientSelection_new_clicked()
 {
-    // Filled in with the client tabs.
+    clientStore.selectItem(clientRowCursor);
+    createClient();
+    clearUIPreset();
+    clearUIProgram();
+    ui->MainPage->setCurrentIndex(MainTab::Client);
 }
 
 void MainWindow::on_pushButton_clientSelection_delete_clicked()
 {
-    // Filled in with the client tabs.
+    clientStore.selectItem(clientRowCursor);
+    if (clientStore.hasCurrent()) {
+        // Compared by history file, which no two clients share, rather than by name.
+        const bool loaded = !loadedClientFile.isEmpty()
+                && clientStore.getFileName() == loadedClientFile;
+        clientStore.deleteHistory();
+        clientStore.eraseItemDB();
+        clientStore.saveBase();
+        if (loaded) {
+            unloadClient();
+            clearUIPreset();
+            clearUIProgram();
+        }
+    }
+    updateClientsTable();
 }
 
 void MainWindow::on_pushButton_clientSelection_moveUp_clicked()
 {
-    // Filled in with the client tabs.
+    if (moveRow(clientStore, clientRowCursor, true))
+        updateClientsTable();
 }
 
 void MainWindow::on_pushButton_clientSelection_moveDown_clicked()
 {
-    // Filled in with the client tabs.
+    if (moveRow(clientStore, clientRowCursor, false))
+        updateClientsTable();
 }
 
 void MainWindow::on_pushButton_clientSelection_edit_clicked()
 {
-    // Filled in with the client tabs.
+    clientStore.selectItem(clientRowCursor);
+    clientName = clientStore.getNameText();
+    readClient();
+    clearUIPreset();
+    clearUIProgram();
+    ui->MainPage->setCurrentIndex(MainTab::Client);
 }
 
-void MainWindow::on_tableWidget_clientSelection_cellDoubleClicked(int row, int column)
+void MainWindow::on_tableWidget_clientSelection_cellDoubleClicked(int, int)
 {
-    // Filled in with the client tabs.
-    Q_UNUSED(row);
-    Q_UNUSED(column);
+    on_pushButton_clientSelection_edit_clicked();
 }
 
 void MainWindow::on_lineEdit_client_name_textChanged(const QString &)
@@ -155,53 +478,110 @@ void MainWindow::on_lineEdit_client_name_textChanged(const QString &)
 
 void MainWindow::on_tableWidget_clientHistory_itemSelectionChanged()
 {
-    // Filled in with the client tabs.
+    historyRowCursor = firstSelectedRow(ui->tableWidget_clientHistory);
 }
 
 void MainWindow::on_lineEdit_history_search_textChanged(const QString &text)
 {
-    // Filled in with the client tabs.
-    Q_UNUSED(text);
+    clientStore.history.notes.setFilterText(text);
+    updateHistoryTable();
 }
 
 void MainWindow::on_pushButton_history_clear_clicked()
 {
-    // Filled in with the client tabs.
+    ui->lineEdit_history_search->clear();
 }
 
 void MainWindow::on_pushButton_history_new_clicked()
 {
-    // Filled in with the client tabs.
+    // Without a loaded client the note could be saved nowhere.
+    if (!clientLoaded)
+        return;
+    Notes &notes = clientStore.history.notes;
+    if (notes.count > 0)
+        notes.selectItem(historyRowCursor);
+    clientStore.history.createRecord(RecordType::Notes);
+    const int created = notes.cursor;
+    saveLoadedHistory();
+    // The rows must name the notes they show, the new one included, whatever the dialog ends
+    // with; the rebuild's walk moves the cursor, which the dialog's result needs on the note.
+    updateHistoryTable();
+    notes.cursor = created;
+    showNoteInDialog(notesDialog, notes);
 }
 
 void MainWindow::on_pushButton_history_edit_clicked()
 {
-    // Filled in with the client tabs.
+    Notes &notes = clientStore.history.notes;
+    if (notes.count == 0)
+        return;
+    // The selected row's own note; the filter stays on, as the table shows it.
+    notes.selectItem(historyRowCursor);
+    if (!notes.hasCurrent() || notes.getTypeInt() != RecordType::Notes)
+        return;
+    showNoteInDialog(notesDialog, notes);
 }
 
-void MainWindow::on_tableWidget_clientHistory_cellDoubleClicked(int row, int column)
+void MainWindow::on_tableWidget_clientHistory_cellDoubleClicked(int, int)
 {
-    // Filled in with the client tabs.
-    Q_UNUSED(row);
-    Q_UNUSED(column);
+    on_pushButton_history_edit_clicked();
 }
 
 void MainWindow::on_pushButton_history_moveUp_clicked()
 {
-    // Filled in with the client tabs.
+    if (moveRow(clientStore.history.notes, historyRowCursor, true))
+        updateHistoryTable();
 }
 
 void MainWindow::on_pushButton_history_moveDown_clicked()
 {
-    // Filled in with the client tabs.
+    if (moveRow(clientStore.history.notes, historyRowCursor, false))
+        updateHistoryTable();
 }
 
 void MainWindow::on_pushButton_history_delete_clicked()
 {
-    // Filled in with the client tabs.
+    Notes &notes = clientStore.history.notes;
+    if (notes.count > 0) {
+        notes.selectItem(historyRowCursor);
+        notes.eraseItemDB();
+    }
+    if (historyRowCursor > 0)
+        --historyRowCursor;
+    updateHistoryTable();
 }
 
 void MainWindow::on_pushButton_history_toWork_clicked()
 {
-    // Filled in with the client tabs.
+    Notes &notes = clientStore.history.notes;
+    if (notes.count > 0)
+        notes.selectItem(historyRowCursor);
+    qCDebug(windowLog).noquote() << QStringLiteral("to work on cursor %1name:%2")
+                                            .arg(historyRowCursor)
+                                            .arg(notes.getNoteText());
+    switch (notes.getTypeInt()) {
+    case RecordType::Program: {
+        // The General store's own index, not a row of the program list's filtered view;
+        // -1 (none) and -2 (several) name no program to send.
+        const int index = generalPrograms.findProgramIndex(notes.getNoteText(),
+                                                           notes.getVersionInt());
+        if (index >= 0)
+            sendProgramToWork(&generalPrograms.items.at(index), PresetType::General);
+        break;
+    }
+    case RecordType::PresetNote: {
+        savedWork.findFirstItem();
+        savedWork.createItem();
+        WorkItem &item = savedWork.items[savedWork.cursor];
+        item.setTypeInt(RecordType::Preset);
+        item.setNameText(notes.getNoteText());
+        item.setVersionInt(notes.getVersionInt());
+        item.setWorkTimeInt(notes.getWorkTimeInt());
+        savedWork.setModified(false);
+        savedWork.saveBase();
+        break;
+    }
+    default:
+        break;
+    }
 }

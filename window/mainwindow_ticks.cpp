@@ -314,7 +314,7 @@ void MainWindow::notesPoll()
     Notes &notes = clientStore.history.notes;
     notes.setNoteText(notesDialog->getNotes());
     notes.setColorInt(notesDialog->getColor());
-    clientStore.saveHistory();
+    saveLoadedHistory();
     if (clientLoaded)
         updateHistoryTable();
 }

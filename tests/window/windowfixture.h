@@ -89,6 +89,12 @@ public:
         return w->findPreset(fallback, name, version, kind);
     }
 
+    // Client tabs.
+    int clientRowCursor() const { return w->clientRowCursor; }
+    int historyRowCursor() const { return w->historyRowCursor; }
+    bool clientIsNew() const { return w->clientIsNew; }
+    bool clientExists() const { return w->clientExists; }
+
 private:
     MainWindow *w;
 };
