@@ -121,6 +121,20 @@ bool BroadcastUDP::readSocketUDP()
         return false;
     }
     lastSize = int(std::min<qint64>(size, bufferSize));
+    takeBuffer(sender);
+    return true;
+}
+
+void BroadcastUDP::takeDatagram(const QByteArray &datagram, const QHostAddress &sender)
+{
+    lastSize = int(std::min<qsizetype>(datagram.size(), bufferSize));
+    std::copy_n(datagram.constData(), lastSize, buffer.begin());
+    takeBuffer(sender);
+}
+
+void BroadcastUDP::takeBuffer(const QHostAddress &sender)
+{
+    announcement = false;
     // Whatever lies past this datagram belongs to earlier ones and must not be decoded as
     // part of it.
     std::fill(buffer.begin() + lastSize, buffer.end(), '\0');
@@ -128,7 +142,7 @@ bool BroadcastUDP::readSocketUDP()
     if (!cmpBin(0, kindTag, kindTagSize)) {
         qCDebug(discoveryLog).noquote() << "Discovery datagram without announcement tag from"
                                         << sender.toString() << "dropped," << lastSize << "bytes";
-        return true;
+        return;
     }
     // Announcements are not authenticated; at least the address that will be pinged and
     // connected to must be the one the datagram came from.
@@ -136,10 +150,9 @@ bool BroadcastUDP::readSocketUDP()
         qCDebug(discoveryLog).noquote()
                 << "Announcement from" << sender.toString() << "names another address,"
                 << QHostAddress(bigEndian32(ipOffset)).toString() << "dropped";
-        return true;
+        return;
     }
     announcement = pharseUDP();
-    return true;
 }
 
 bool BroadcastUDP::senderIsAnnounced(const QHostAddress &sender) const

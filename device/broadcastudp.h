@@ -27,6 +27,9 @@ public:
     void resetUDP();
     // Reads and decodes one pending datagram; false when none was pending.
     bool readSocketUDP();
+    // Decodes a datagram from sender as readSocketUDP decodes one it read (what lies beyond
+    // bufferSize bytes is cut off, as the socket does).
+    void takeDatagram(const QByteArray &datagram, const QHostAddress &sender);
     // Whether the datagram that readSocketUDP read last was an accepted announcement, that is
     // whether getReceivedMachine describes it.
     bool isAnnouncement() const { return announcement; }
@@ -46,6 +49,8 @@ public slots:
 
 private:
     void createSocket();
+    // Decodes the first lastSize bytes of buffer, a datagram from sender.
+    void takeBuffer(const QHostAddress &sender);
     bool senderIsAnnounced(const QHostAddress &sender) const;
     int byteAt(int offset) const { return quint8(buffer.at(offset)); }
     int bigEndian16(int offset) const;

@@ -193,8 +193,13 @@ void Link::readSocketTCP()
         qCDebug(linkLog) << "!";
     }
     rxBusy = true;
-    rxFrames.append(rxCutter.cut(socket->readAll(), receiveClock->milliseconds(), host));
+    takeReceivedBytes(socket->readAll());
     rxBusy = false;
+}
+
+void Link::takeReceivedBytes(const QByteArray &bytes)
+{
+    rxFrames.append(rxCutter.cut(bytes, receiveClock->milliseconds(), host));
 }
 
 bool Link::takeRxFrame()

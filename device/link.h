@@ -114,6 +114,9 @@ protected:
     // waiting, an incomplete frame held too long is given up first, so that frames come out
     // behind it even when nothing more arrives.
     bool takeRxFrame();
+    // The bytes of one read, come now; readSocketTCP hands over the socket's, and anything
+    // that stands in for a socket can hand over its own.
+    void takeReceivedBytes(const QByteArray &bytes);
 
     bool flagReadyPacket = false;
     bool flagConnected = false;

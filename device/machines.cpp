@@ -23,11 +23,16 @@ bool Machines::readBase()
     QJsonObject json;
     if (!StoreFile::readFile(fileName, json))
         return false;
+    readBaseMem(json);
+    return true;
+}
+
+void Machines::readBaseMem(const QJsonObject &json)
+{
     readDB(json);
     // A record read from the file is served by the slot of its list position.
     for (cursor = 0; cursor < count && cursor < numberedRecords; ++cursor)
         items[cursor].registerIndexTable(cursor);
-    return true;
 }
 
 bool Machines::saveBase() const

@@ -14,6 +14,8 @@ public:
 
     void initBase(const QString &folder);
     bool readBase();
+    // The records of the object of "machines.dat", the first ones numbered by their position.
+    void readBaseMem(const QJsonObject &json);
     bool saveBase() const;
 
     // Adds a default record at the front, dropping the last one when slotCount records are held,

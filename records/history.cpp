@@ -46,12 +46,18 @@ bool History::readBase()
     QJsonObject json;
     if (!StoreFile::readFile(filePath, json))
         return false;
+    readBaseMem(json);
+    return true;
+}
+
+void History::readBaseMem(const QJsonObject &json)
+{
+    notes.filterOn = 0;
     notes.arrayKey = historyKey;
     notes.version = storeVersion;
     notes.read(json);
     presets.readDB(json);
     programs.readDB(json);
-    return true;
 }
 
 bool History::saveBase()

@@ -19,6 +19,8 @@ public:
     // The path is used as given, with ".dat" behind it.
     void setFilename(const QString &path);
     bool readBase();
+    // The three lists from the object of a history file; the filter of the notes goes off.
+    void readBaseMem(const QJsonObject &json);
     bool saveBase();
     void saveBaseMem(QJsonObject &json);
 

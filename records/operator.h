@@ -1,8 +1,9 @@
 #pragma once
 
+// Clang takes a deleted function for a definition, which needs its types complete.
+#include <QDebug>
 #include <QString>
 
-class QDebug;
 class QJsonObject;
 
 // The operator record. The two passwords are plain in memory and stored only protected; this

@@ -9,7 +9,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace StoreFile {
 
@@ -33,6 +40,49 @@ QString asideCopyOf(const QString &path, const QByteArray &bytes)
             return copyPath;
     }
     return {};
+}
+
+// QSaveFile links its finished temporary file as "<name>." plus six letters and renames that
+// over the store; a kill between the two leaves the link beside the store for good. Only that
+// exact form is removed: nothing else a person or the store keeps there looks like it.
+void removeSaveLeftovers(const QString &path)
+{
+    static const QRegularExpression leftoverSuffix(QStringLiteral("\\A\\.[A-Za-z]{6}\\z"));
+    const QFileInfo info(path);
+    const QString storeName = info.fileName();
+    QDir folder = info.dir();
+    const QStringList candidates = folder.entryList({storeName + QStringLiteral(".??????")},
+                                                    QDir::Files | QDir::Hidden);
+    for (const QString &name : candidates) {
+        if (!name.startsWith(storeName)
+            || !leftoverSuffix.match(QStringView(name).mid(storeName.size())).hasMatch()) {
+            continue;
+        }
+        if (folder.remove(name))
+            qCDebug(recordsLog).noquote()
+                    << "Removed the leftover of an interrupted save" << folder.filePath(name);
+        else
+            qCWarning(recordsLog).noquote() << "Couldn't remove the leftover of an interrupted save"
+                                            << folder.filePath(name);
+    }
+}
+
+// The rename is only lasting once the folder that holds the names is on the disk.
+bool syncFolderOf(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    // A file system that cannot sync a folder (EINVAL) has nothing more to keep.
+    const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL;
+    ::close(descriptor);
+    return synced;
+#else
+    Q_UNUSED(path)
+    return true;
+#endif
 }
 
 } // namespace
@@ -72,6 +122,13 @@ bool writeFile(const QString &path, const QJsonObject &object)
         qCWarning(recordsLog).noquote() << "Couldn't write save file" << path << file.errorString();
         return false;
     }
+    if (!syncFolderOf(path)) {
+        qCWarning(recordsLog).noquote() << "Couldn't sync the folder of save file" << path
+                                        << "; a power loss may bring back the old file";
+        return false;
+    }
+    // Only now: until this save has put its content in place, a leftover may hold the newest.
+    removeSaveLeftovers(path);
     return true;
 }
 

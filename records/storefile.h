@@ -20,8 +20,10 @@ QByteArray encode(const QJsonObject &object);
 // given) tells which.
 QJsonObject decode(const QByteArray &bytes, bool *decoded = nullptr);
 
-// Writes the whole object atomically (the old file stays until the new one is complete).
-// False, with a warning, when any step fails.
+// Writes the whole object atomically (the old file stays until the new one is complete) and
+// syncs the folder, so that the new name survives a power loss. After the save, the complete
+// temporary files that an interrupted earlier save of this path left ("<name>." and six
+// letters) are removed. False, with a warning, when any step fails.
 bool writeFile(const QString &path, const QJsonObject &object);
 // False with the warning "Couldn't open save file." when the file cannot be opened. A file
 // whose bytes do not decode gives an empty object (decoded false) and is copied aside first,

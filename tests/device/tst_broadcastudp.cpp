@@ -86,6 +86,15 @@ Announcement fullForm(const QByteArray &typeText = "Velto2S", qint8 socketStatus
     return announcement;
 }
 
+QString announcedAddress(const QByteArray &datagram)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+            .arg(quint8(datagram.at(11)))
+            .arg(quint8(datagram.at(12)))
+            .arg(quint8(datagram.at(13)))
+            .arg(quint8(datagram.at(14)));
+}
+
 bool sendFrom(const QString &sender, const QByteArray &datagram)
 {
     QUdpSocket socket;
@@ -335,12 +344,7 @@ void TestBroadcastUdp::decodesDatagram()
     QVERIFY(listener.bindUDP(testPort));
     for (const QByteArray &bytes : earlier) {
         // Each earlier datagram comes from the address it announces.
-        const QString from = QStringLiteral("%1.%2.%3.%4")
-                                     .arg(quint8(bytes.at(11)))
-                                     .arg(quint8(bytes.at(12)))
-                                     .arg(quint8(bytes.at(13)))
-                                     .arg(quint8(bytes.at(14)));
-        QVERIFY(sendFrom(from, bytes));
+        QVERIFY(sendFrom(announcedAddress(bytes), bytes));
         QVERIFY(receiveDatagram(listener));
         QVERIFY(listener.isAnnouncement());
     }
@@ -353,6 +357,14 @@ void TestBroadcastUdp::decodesDatagram()
     if (!debugLine.isEmpty())
         QVERIFY2(catcher.contains(debugLine, QtDebugMsg), qPrintable(catcher.lines().join('\n')));
     QVERIFY(!listener.readSocketUDP());
+
+    // Handed over without a socket, the same datagrams decode the same.
+    BroadcastUDP handed;
+    for (const QByteArray &bytes : earlier)
+        handed.takeDatagram(bytes, QHostAddress(announcedAddress(bytes)));
+    handed.takeDatagram(datagram, QHostAddress(sender));
+    QCOMPARE(handed.isAnnouncement(), announcement);
+    QCOMPARE(describe(handed.getReceivedMachine()), expected);
 }
 
 void TestBroadcastUdp::readsEveryPendingDatagram()

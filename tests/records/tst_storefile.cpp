@@ -78,6 +78,7 @@ private slots:
     void writeThenRead();
     void writeToMissingFolderFails();
     void writeErrorKeepsOldFile();
+    void saveRemovesLeftoversOfInterruptedSave();
     void readMissingFile();
     void corruptFileKeptAside();
     void emptyFileNotKeptAside();
@@ -430,6 +431,10 @@ void TestStoreFile::writeErrorKeepsOldFile()
     const QString path = folder.filePath(QStringLiteral("programs.dat"));
     const QByteArray old = StoreFile::encode(QJsonObject{{"version", "1"}});
     QVERIFY(writeFileBytes(path, old));
+    // What an interrupted earlier save left may hold newer content than the store: only a
+    // save that succeeds removes it.
+    const QString leftover = path + QStringLiteral(".AbCdEf");
+    QVERIFY(writeFileBytes(leftover, old));
 
     QJsonObject large = sampleObject();
     large[QStringLiteral("padding")] = QString(4096, QLatin1Char('x'));
@@ -442,7 +447,65 @@ void TestStoreFile::writeErrorKeepsOldFile()
     }
     QVERIFY(!written);
     QCOMPARE(readFileBytes(path), old);
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({"programs.dat"}));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
+             QStringList({"programs.dat", "programs.dat.AbCdEf"}));
+}
+
+namespace {
+
+// What a save killed between linking its temporary file and the rename leaves: the store's
+// name, a dot and six letters, with complete content.
+const QStringList leftovers = {"presets.dat.AbCdEf", "presets.dat.zzzzzz"};
+// Everything else beside the store stays, however close its name.
+const QStringList keptBeside = {
+        "presets.dat.unreadable-20240301-101500", // a copy kept aside for the person
+        "presets.dat.Ab1dEf",                     // a digit: no temporary file of the save has one
+        "presets.dat.AbCdE",
+        "presets.dat.AbCdEfG",
+        "presets.dat.bak",
+        "PRESETS.DAT.AbCdEf", // another name on a file system that minds case
+        "genpresets.dat.AbCdEf",
+        "xpresets.dat.AbCdEf",
+        "presets.dat",
+};
+
+void writeBeside(const QTemporaryDir &folder, const QStringList &names)
+{
+    for (const QString &name : names)
+        QVERIFY(writeFileBytes(folder.filePath(name),
+                               StoreFile::encode(QJsonObject{{"version", "1"}})));
+}
+
+} // namespace
+
+void TestStoreFile::saveRemovesLeftoversOfInterruptedSave()
+{
+    QTemporaryDir folder;
+    writeBeside(folder, leftovers + keptBeside);
+    // A folder of that form is no file the save made.
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("presets.dat.Folder")));
+    const QString other = folder.filePath(QStringLiteral("programs.dat"));
+    QVERIFY(StoreFile::writeFile(other, sampleObject()));
+    // Saving another store leaves this one's leftovers.
+    for (const QString &name : leftovers)
+        QVERIFY2(QFile::exists(folder.filePath(name)), qPrintable(name));
+
+    const QString path = folder.filePath(QStringLiteral("presets.dat"));
+    QVERIFY(StoreFile::writeFile(path, sampleObject()));
+    QCOMPARE(readFileBytes(path), StoreFile::encode(sampleObject()));
+    for (const QString &name : leftovers)
+        QVERIFY2(!QFile::exists(folder.filePath(name)), qPrintable(name));
+    for (const QString &name : keptBeside)
+        QVERIFY2(QFile::exists(folder.filePath(name)), qPrintable(name));
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("presets.dat.Folder"))).isDir());
+    // The save's own temporary file is gone too.
+    QStringList expected = keptBeside + QStringList{"programs.dat", "presets.dat.Folder"};
+    expected.sort();
+    QStringList present = QDir(folder.path())
+                                  .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                                             QDir::Name);
+    present.sort();
+    QCOMPARE(present, expected);
 }
 
 void TestStoreFile::readMissingFile()
