@@ -313,7 +313,7 @@ void MainWindow::genuinePresetsChanged(bool replaced)
                 presetIsNew = false;
                 clearUIPreset();
             }
-        } else if (genuinePresets.findItem(storedPreset.name, storedPreset.version) > 0) {
+        } else if (matchRecords(genuinePresets, storedPreset.name, storedPreset.version).count > 0) {
             actualPreset = storedPreset;
             readPreset();
         } else {
@@ -334,7 +334,11 @@ void MainWindow::on_pushButton_import_clicked()
             {false, tr("csv file"), appSettings.getExportFolder(), tr("csv files (*.csv)")});
     imex exchange;
     exchange.setFileName(path);
+    // The import finds presets by name, which switches the store's search off; the list still
+    // shows the search box's text.
+    const int filterOn = genuinePresets.filterOn;
     exchange.importPresets(genuinePresets);
+    genuinePresets.filterOn = filterOn;
     // Saved also when nothing was imported.
     genuinePresets.saveBase();
     genuinePresetsChanged(false);
