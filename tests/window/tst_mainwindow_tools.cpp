@@ -206,6 +206,7 @@ private slots:
     void backupWriteFailureIsTold_data();
     void backupWriteFailureIsTold();
     void cancelledBackupWritesNothing();
+    void backupTellsOfUnreadableHistory();
     void restoreRefused_data();
     void restoreRefused();
     void cancelledRestoreChangesNothing();
@@ -524,6 +525,33 @@ void TestMainWindowTools::cancelledBackupWritesNothing()
     QVERIFY(!messageBox());
     QCOMPARE(QDir(fixture->probe.settings().getBackupFolder()).entryList(QDir::Files),
              QStringList());
+}
+
+void TestMainWindowTools::backupTellsOfUnreadableHistory()
+{
+    seedClientsWithHistories();
+    // Bob's history file is there but cannot be opened.
+    const QString bobFile = fixture->dataFile(QStringLiteral("bobhistory.dat"));
+    QVERIFY(QFile::remove(bobFile));
+    QVERIFY(QDir().mkdir(bobFile));
+    openTools();
+    fixture->probe.answerFileDialogs(backupPath());
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(openFailure));
+    expectMessageBox();
+    click("pushButton_backup");
+
+    // The backup is written, with the histories that could be read.
+    const QJsonArray histories = decodedFile(backupPath()).value(QStringLiteral("History")).toArray();
+    QCOMPARE(histories.size(), 3);
+    QCOMPARE(histories.at(0).toObject().value(QStringLiteral("history")).toArray().size(), 1);
+    QCOMPARE(histories.at(1).toObject().value(QStringLiteral("history")).toArray().size(), 0);
+    QCOMPARE(histories.at(2).toObject().value(QStringLiteral("history")).toArray().size(), 1);
+    QMessageBox *box = messageBox();
+    QVERIFY(box);
+    QVERIFY2(box->text().contains(QStringLiteral("empty history for Bob:")),
+             qPrintable(box->text()));
+    QVERIFY2(box->text().contains(backupPath()), qPrintable(box->text()));
+    box->close();
 }
 
 void TestMainWindowTools::restoreRefused_data()
