@@ -212,6 +212,7 @@ private slots:
     void cancelledRestoreChangesNothing();
     void restoreAccepted_data();
     void restoreAccepted();
+    void restoreWorkTakesItemsOnly();
     void restoreDeletesEveryClient();
     void restoreStopsTicksAndDropsLinks();
 
@@ -417,6 +418,7 @@ void TestMainWindowTools::backupThenRestoreReproducesEveryFile()
     QCOMPARE(restoreAsked->count, 1);
     QVERIFY(!restoreAsked->save);
     QCOMPARE(restoreAsked->caption, QStringLiteral("backup file"));
+    QCOMPARE(restoreAsked->folder, fixture->probe.settings().getBackupFolder());
     QCOMPARE(restoreAsked->filter, QStringLiteral("backup files (*.bkp)"));
     QCOMPARE(restarts, 1);
     QVERIFY(!messageBox());
@@ -718,6 +720,33 @@ void TestMainWindowTools::restoreAccepted()
         QCOMPARE(noteTexts(clients.history), QStringList{QStringLiteral("restored note")});
         QVERIFY(!QFile::exists(fixture->dataFile(QStringLiteral("alicehistory.dat"))));
     }
+}
+
+void TestMainWindowTools::restoreWorkTakesItemsOnly()
+{
+    fixture->seedEmptyStores();
+    openTools();
+    Work &savedWork = fixture->probe.savedWork();
+    savedWork.setProgramNameText(QStringLiteral("Held"));
+    savedWork.setProgramVersionInt(4);
+    // Header members in the section are not the work list's: only its items are restored.
+    const QJsonObject work{{"version", "1"},
+                           {"nam", "From the backup"},
+                           {"ver", "9"},
+                           {"program", QJsonArray{QJsonObject{{"nam", "Calm"}, {"val", "1000"}}}}};
+    QVERIFY(StoreFile::writeFile(backupPath(), {{"Version", "1"}, {"Work", work}}));
+    fixture->probe.answerFileDialogs(backupPath());
+    click("pushButton_restore");
+    QCOMPARE(restarts, 1);
+
+    Work written;
+    written.initBase(fixture->dataFile(QStringLiteral("work.dat")));
+    QVERIFY(written.readBase());
+    QCOMPARE(written.getProgramNameText(), QStringLiteral("Held"));
+    QCOMPARE(written.getProgramVersionInt(), 4);
+    QCOMPARE(written.count, 1);
+    QCOMPARE(written.items.at(0).getNameText(), QStringLiteral("Calm"));
+    QCOMPARE(written.items.at(0).getVariableText(), QStringLiteral("1000"));
 }
 
 void TestMainWindowTools::restoreDeletesEveryClient()
