@@ -244,10 +244,7 @@ void MainWindow::restoreBackup(const QJsonObject &root)
         for (const QJsonValue &element : histories.toArray()) {
             const QJsonObject saved = element.toObject();
             history.setFilename(folder + saved.value(fileNameKey).toString());
-            history.notes.filterOn = 0;
-            history.notes.read(saved);
-            history.presets.readDB(saved);
-            history.programs.readDB(saved);
+            history.readBaseMem(saved);
             history.saveBase();
         }
         clientStore.readDB(clients.toObject());
