@@ -26,7 +26,8 @@ public:
     // Why the last reply brought no body; "" when it succeeded.
     QString errorString() const { return lastError; }
 
-    // Trusts these certificate authorities beside the system's; peers are verified all the same.
+    // Trusts these certificate authorities in place of the system's (as tests need); peers are
+    // verified all the same.
     void addCaCertificates(const QList<QSslCertificate> &certificates);
 
 signals:

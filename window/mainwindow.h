@@ -373,7 +373,9 @@ private:
         QString filter;
     };
     QString askFileName(const FileQuestion &question);
-    QJsonObject backupObject();
+    // The backup of every store; the clients whose history file exists but cannot be read are
+    // added to unreadHistories.
+    QJsonObject backupObject(QStringList &unreadHistories);
     void restoreBackup(const QJsonObject &root);
     // Stops both ticks and takes every device slot through a disconnect, so that nothing holds
     // on to the registry's records while they are replaced.

@@ -137,17 +137,26 @@ void MainWindow::setRestartProgram(std::function<void()> restart)
 
 void MainWindow::on_pushButton_backup_clicked()
 {
-    const QJsonObject backup = backupObject();
+    QStringList unreadHistories;
+    const QJsonObject backup = backupObject(unreadHistories);
     const QString path = askFileName(
             {true, tr("backup file"), appSettings.getBackupFolder(), tr("backup files (*.bkp)")});
     // Written like every data file: an older file of that name stays until the new one is
     // complete. A cancelled dialog gives no name, which writeFile reports on the debug output.
-    if (StoreFile::writeFile(path, backup) || path.isEmpty())
+    if (!StoreFile::writeFile(path, backup)) {
+        if (!path.isEmpty())
+            tellOperator(tr("Backup"), tr("The backup could not be written to %1.").arg(path));
         return;
-    tellOperator(tr("Backup"), tr("The backup could not be written to %1.").arg(path));
+    }
+    // A restore of this backup would replace those files with empty histories.
+    if (!unreadHistories.isEmpty())
+        tellOperator(tr("Backup"),
+                     tr("The backup was written to %1, but it holds an empty history for %2: "
+                        "the history file could not be read.")
+                             .arg(path, unreadHistories.join(QStringLiteral(", "))));
 }
 
-QJsonObject MainWindow::backupObject()
+QJsonObject MainWindow::backupObject(QStringList &unreadHistories)
 {
     QJsonObject backup;
     backup[versionKey] = backupVersion;
@@ -165,8 +174,8 @@ QJsonObject MainWindow::backupObject()
         history.setFilename(folder + fileName);
         // A client whose history was never saved has none to read.
         if (Client::isValidFileName(fileName)
-            && QFile::exists(folder + fileName + QStringLiteral(".dat")))
-            history.readBase();
+            && QFile::exists(folder + fileName + QStringLiteral(".dat")) && !history.readBase())
+            unreadHistories.append(clientStore.items.at(index).getNameText());
         QJsonObject element;
         element[fileNameKey] = fileName;
         history.saveBaseMem(element);
@@ -235,10 +244,7 @@ void MainWindow::restoreBackup(const QJsonObject &root)
         for (const QJsonValue &element : histories.toArray()) {
             const QJsonObject saved = element.toObject();
             history.setFilename(folder + saved.value(fileNameKey).toString());
-            history.notes.filterOn = 0;
-            history.notes.read(saved);
-            history.presets.readDB(saved);
-            history.programs.readDB(saved);
+            history.readBaseMem(saved);
             history.saveBase();
         }
         clientStore.readDB(clients.toObject());
@@ -313,7 +319,7 @@ void MainWindow::genuinePresetsChanged(bool replaced)
                 presetIsNew = false;
                 clearUIPreset();
             }
-        } else if (genuinePresets.findItem(storedPreset.name, storedPreset.version) > 0) {
+        } else if (matchRecords(genuinePresets, storedPreset.name, storedPreset.version).count > 0) {
             actualPreset = storedPreset;
             readPreset();
         } else {
@@ -334,7 +340,11 @@ void MainWindow::on_pushButton_import_clicked()
             {false, tr("csv file"), appSettings.getExportFolder(), tr("csv files (*.csv)")});
     imex exchange;
     exchange.setFileName(path);
+    // The import finds presets by name, which switches the store's search off; the list still
+    // shows the search box's text.
+    const int filterOn = genuinePresets.filterOn;
     exchange.importPresets(genuinePresets);
+    genuinePresets.filterOn = filterOn;
     // Saved also when nothing was imported.
     genuinePresets.saveBase();
     genuinePresetsChanged(false);

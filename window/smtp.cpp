@@ -17,13 +17,27 @@ bool hasLineBreak(const QString &text)
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
+// The address without the angle brackets it may already have.
+QString bareAddress(const QString &address)
+{
+    const QString plain = address.trimmed();
+    if (plain.startsWith(QLatin1Char('<')) && plain.endsWith(QLatin1Char('>')))
+        return plain.mid(1, plain.size() - 2);
+    return plain;
+}
+
+// A bracket inside the address would close the path early and pass the rest to the server as
+// parameters of MAIL FROM or RCPT TO.
+bool isPlainAddress(const QString &address)
+{
+    const QString plain = bareAddress(address);
+    return !plain.contains(QLatin1Char('<')) && !plain.contains(QLatin1Char('>'));
+}
+
 // The address as the envelope commands need it: in angle brackets, once.
 QString envelopeAddress(const QString &address)
 {
-    QString plain = address.trimmed();
-    if (plain.startsWith(QLatin1Char('<')) && plain.endsWith(QLatin1Char('>')))
-        plain = plain.mid(1, plain.size() - 2);
-    return QLatin1Char('<') + plain + QLatin1Char('>');
+    return QLatin1Char('<') + bareAddress(address) + QLatin1Char('>');
 }
 
 } // namespace
@@ -41,6 +55,10 @@ Smtp::Smtp(const QString &from, const QString &to, const QString &subject, const
     // A line break in a header or envelope field would let it add headers or commands.
     if (hasLineBreak(from) || hasLineBreak(to) || hasLineBreak(subject)) {
         refuse(QStringLiteral("the sender, recipient or subject holds a line break"));
+        return;
+    }
+    if (!isPlainAddress(from) || !isPlainAddress(to)) {
+        refuse(QStringLiteral("the sender or recipient is not a plain address"));
         return;
     }
     const QString host = Installation::mailHost();

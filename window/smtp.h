@@ -9,7 +9,8 @@ class QTextStream;
 // Sends one plain-text mail through the installation's mail server (Installation::mailHost,
 // without authentication): it connects when constructed, answers each server reply with the
 // next command, reports success through status() and deletes itself after the final reply.
-// A sender, recipient or subject with a line break in it is refused before anything is sent.
+// A sender, recipient or subject with a line break in it, and a sender or recipient with an
+// angle bracket inside the address, are refused before anything is sent.
 class Smtp : public QObject
 {
     Q_OBJECT

@@ -28,6 +28,8 @@ public:
     quint16 port() const { return server.serverPort(); }
 
     void setGreeting(const QList<QByteArray> &pieces) { greeting = pieces; }
+    // Closes each connection as soon as it is taken, before any greeting.
+    void hangUpAtOnce() { hangingUp = true; }
     // The reply to a command of that verb, or to the data for ".".
     void setReply(const QByteArray &verb, const QByteArray &reply) { replies[verb] = reply; }
 
@@ -46,6 +48,11 @@ private:
         while (server.hasPendingConnections()) {
             QTcpSocket *socket = server.nextPendingConnection();
             ++connections;
+            if (hangingUp) {
+                socket->disconnectFromHost();
+                socket->deleteLater();
+                continue;
+            }
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                 clientClosed = true;
@@ -109,4 +116,5 @@ private:
     };
     QByteArray buffer;
     bool inData = false;
+    bool hangingUp = false;
 };

@@ -206,11 +206,13 @@ private slots:
     void backupWriteFailureIsTold_data();
     void backupWriteFailureIsTold();
     void cancelledBackupWritesNothing();
+    void backupTellsOfUnreadableHistory();
     void restoreRefused_data();
     void restoreRefused();
     void cancelledRestoreChangesNothing();
     void restoreAccepted_data();
     void restoreAccepted();
+    void restoreWorkTakesItemsOnly();
     void restoreDeletesEveryClient();
     void restoreStopsTicksAndDropsLinks();
 
@@ -416,6 +418,7 @@ void TestMainWindowTools::backupThenRestoreReproducesEveryFile()
     QCOMPARE(restoreAsked->count, 1);
     QVERIFY(!restoreAsked->save);
     QCOMPARE(restoreAsked->caption, QStringLiteral("backup file"));
+    QCOMPARE(restoreAsked->folder, fixture->probe.settings().getBackupFolder());
     QCOMPARE(restoreAsked->filter, QStringLiteral("backup files (*.bkp)"));
     QCOMPARE(restarts, 1);
     QVERIFY(!messageBox());
@@ -524,6 +527,33 @@ void TestMainWindowTools::cancelledBackupWritesNothing()
     QVERIFY(!messageBox());
     QCOMPARE(QDir(fixture->probe.settings().getBackupFolder()).entryList(QDir::Files),
              QStringList());
+}
+
+void TestMainWindowTools::backupTellsOfUnreadableHistory()
+{
+    seedClientsWithHistories();
+    // Bob's history file is there but cannot be opened.
+    const QString bobFile = fixture->dataFile(QStringLiteral("bobhistory.dat"));
+    QVERIFY(QFile::remove(bobFile));
+    QVERIFY(QDir().mkdir(bobFile));
+    openTools();
+    fixture->probe.answerFileDialogs(backupPath());
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(openFailure));
+    expectMessageBox();
+    click("pushButton_backup");
+
+    // The backup is written, with the histories that could be read.
+    const QJsonArray histories = decodedFile(backupPath()).value(QStringLiteral("History")).toArray();
+    QCOMPARE(histories.size(), 3);
+    QCOMPARE(histories.at(0).toObject().value(QStringLiteral("history")).toArray().size(), 1);
+    QCOMPARE(histories.at(1).toObject().value(QStringLiteral("history")).toArray().size(), 0);
+    QCOMPARE(histories.at(2).toObject().value(QStringLiteral("history")).toArray().size(), 1);
+    QMessageBox *box = messageBox();
+    QVERIFY(box);
+    QVERIFY2(box->text().contains(QStringLiteral("empty history for Bob:")),
+             qPrintable(box->text()));
+    QVERIFY2(box->text().contains(backupPath()), qPrintable(box->text()));
+    box->close();
 }
 
 void TestMainWindowTools::restoreRefused_data()
@@ -690,6 +720,33 @@ void TestMainWindowTools::restoreAccepted()
         QCOMPARE(noteTexts(clients.history), QStringList{QStringLiteral("restored note")});
         QVERIFY(!QFile::exists(fixture->dataFile(QStringLiteral("alicehistory.dat"))));
     }
+}
+
+void TestMainWindowTools::restoreWorkTakesItemsOnly()
+{
+    fixture->seedEmptyStores();
+    openTools();
+    Work &savedWork = fixture->probe.savedWork();
+    savedWork.setProgramNameText(QStringLiteral("Held"));
+    savedWork.setProgramVersionInt(4);
+    // Header members in the section are not the work list's: only its items are restored.
+    const QJsonObject work{{"version", "1"},
+                           {"nam", "From the backup"},
+                           {"ver", "9"},
+                           {"program", QJsonArray{QJsonObject{{"nam", "Calm"}, {"val", "1000"}}}}};
+    QVERIFY(StoreFile::writeFile(backupPath(), {{"Version", "1"}, {"Work", work}}));
+    fixture->probe.answerFileDialogs(backupPath());
+    click("pushButton_restore");
+    QCOMPARE(restarts, 1);
+
+    Work written;
+    written.initBase(fixture->dataFile(QStringLiteral("work.dat")));
+    QVERIFY(written.readBase());
+    QCOMPARE(written.getProgramNameText(), QStringLiteral("Held"));
+    QCOMPARE(written.getProgramVersionInt(), 4);
+    QCOMPARE(written.count, 1);
+    QCOMPARE(written.items.at(0).getNameText(), QStringLiteral("Calm"));
+    QCOMPARE(written.items.at(0).getVariableText(), QStringLiteral("1000"));
 }
 
 void TestMainWindowTools::restoreDeletesEveryClient()
@@ -915,21 +972,26 @@ void TestMainWindowTools::downloadRefreshesPresetPages_data()
 {
     QTest::addColumn<bool>("newPreset");
     QTest::addColumn<bool>("inLibrary");
-    QTest::newRow("edited preset in the library") << false << true;
-    QTest::newRow("edited preset not in the library") << false << false;
-    QTest::newRow("new preset") << true << true;
+    QTest::addColumn<QString>("search");
+    QTest::newRow("edited preset in the library") << false << true << QString();
+    QTest::newRow("edited preset not in the library") << false << false << QString();
+    QTest::newRow("new preset") << true << true << QString();
+    QTest::newRow("list showing a search") << false << true << QStringLiteral("el");
 }
 
 void TestMainWindowTools::downloadRefreshesPresetPages()
 {
     QFETCH(bool, newPreset);
     QFETCH(bool, inLibrary);
+    QFETCH(QString, search);
     QList<Preset> library = {WindowFixture::preset(QStringLiteral("Delta"), 1)};
     if (inLibrary)
         library.prepend(WindowFixture::preset(QStringLiteral("Beta"), 1, QStringLiteral("2500")));
     QStringList libraryNames;
     for (const Preset &preset : std::as_const(library))
         libraryNames.append(preset.getNameText());
+    QStringList shownNames = libraryNames;
+    shownNames.removeIf([&](const QString &name) { return !name.contains(search); });
     HttpsServer server(certificates->server, certificates->serverKey);
     QVERIFY(server.listen(QHostAddress(libraryAddress)));
     server.setResponse(200, libraryBytes(library));
@@ -946,22 +1008,18 @@ void TestMainWindowTools::downloadRefreshesPresetPages()
     MainWindowProbe &probe = fixture->probe;
     Presets *genuine = &probe.genuinePresets();
 
-    // The list shows the Legitimate store with its third row selected, and the editor holds
-    // Beta (or a new preset) of that store, as Edit (or New) leaves them.
+    // The list shows the Legitimate store (through its search, if any) with its third row
+    // selected, and the editor holds Beta (or a new preset) of that store, as Edit (or New)
+    // leaves them.
     probe.presetListStore() = genuine;
+    fixture->child<QLineEdit>("lineEdit_presetSelection_search")->setText(search);
     probe.presetRowCursor() = 2;
     probe.presetEditStore() = genuine;
     probe.presetType() = PresetType::Genuine;
     probe.setActualPreset(QStringLiteral("Beta"), 1);
     probe.readPreset();
-    // Without the preset tabs' functions readPreset fills nothing; the seed then does its part.
-    const bool presetTabsBuilt = probe.presetLoaded();
-    if (!presetTabsBuilt) {
-        probe.setStoredPreset(QStringLiteral("Beta"), 1);
-        probe.presetLoaded() = true;
-        probe.presetGranted() = true;
-        fixture->child<QLineEdit>("lineEdit_preset_variable")->setText(QStringLiteral("1500"));
-    }
+    QVERIFY(probe.presetLoaded());
+    QCOMPARE(fixture->child<QLineEdit>("lineEdit_preset_variable")->text(), QStringLiteral("1500"));
     // As New leaves it: the open record is one that the operator has not saved yet.
     probe.presetIsNew() = newPreset;
 
@@ -970,34 +1028,33 @@ void TestMainWindowTools::downloadRefreshesPresetPages()
     QVERIFY(waitForDownloads(downloads, 1));
     QCOMPARE(presetNames(*genuine), libraryNames);
     QCOMPARE(probe.hintLabel()->text(), QStringLiteral("Presets downloaded"));
-    // The list's rows name other presets now: its row starts again at the top.
+    // The list's rows name other presets now: its row starts again at the top, and the search
+    // still applies.
     QCOMPARE(probe.presetRowCursor(), 0);
-    // A new record belonged to the replaced store: it is no longer the editor's.
-    QVERIFY(!probe.presetIsNew());
-    if (!newPreset && inLibrary)
-        QCOMPARE(probe.actualPreset(), qMakePair(QStringLiteral("Beta"), 1));
-
-    if (!presetTabsBuilt)
-        QSKIP("The editor's reload and the list's rows are shown by readPreset, clearUIPreset "
-              "and updatePresetsTable of the preset tabs, which this build does not have yet");
-
     QTableWidget *table = fixture->child<QTableWidget>("tableWidget_presetSelection");
-    QCOMPARE(table->rowCount(), int(libraryNames.size()));
+    QStringList rows;
     for (int row = 0; row < table->rowCount(); ++row)
-        QCOMPARE(table->item(row, 0)->text(), libraryNames.at(row));
+        rows.append(table->item(row, 0)->text());
+    QCOMPARE(rows, shownNames);
+    // A new record belonged to the replaced store: it is no longer the editor's. An edited
+    // preset that the library holds is shown again as the library has it.
+    QVERIFY(!probe.presetIsNew());
     const bool reloaded = !newPreset && inLibrary;
     QCOMPARE(probe.presetLoaded(), reloaded);
-    if (reloaded)
+    if (reloaded) {
+        QCOMPARE(probe.actualPreset(), qMakePair(QStringLiteral("Beta"), 1));
         QCOMPARE(fixture->child<QLineEdit>("lineEdit_preset_variable")->text(),
                  QStringLiteral("2500"));
+    }
 
     // Leaving the editor writes nothing stale over the downloaded presets.
     fixture->switchTab(MainTab::Preset);
     fixture->switchTab(MainTab::Tools);
     QCOMPARE(presetNames(*genuine), libraryNames);
     if (inLibrary) {
-        QCOMPARE(genuine->findItem(QStringLiteral("Beta"), 1), 1);
-        QCOMPARE(genuine->getVariableText(), QStringLiteral("2500"));
+        const RecordMatch beta = matchRecords(*genuine, QStringLiteral("Beta"), 1);
+        QCOMPARE(beta.count, 1);
+        QCOMPARE(genuine->items.at(beta.last).getVariableText(), QStringLiteral("2500"));
     }
 }
 
@@ -1009,10 +1066,10 @@ void TestMainWindowTools::importUpdatesAndSavesLegitimateStore()
     fixture->seedEmptyStores();
     fixture->writeSettings(
             [](Settings &settings) { settings.setPresetsGenuine(PresetType::Genuine); });
-    fixture->writePresets(
-            QStringLiteral("genpresets.dat"),
-            {WindowFixture::preset(QStringLiteral("Alpha"), 1),
-             WindowFixture::preset(QStringLiteral("Beta"), 1, QStringLiteral("1500"))});
+    fixture->writePresets(QStringLiteral("genpresets.dat"),
+                          {WindowFixture::preset(QStringLiteral("Alpha"), 1),
+                           WindowFixture::preset(QStringLiteral("Beta"), 1, QStringLiteral("1500")),
+                           WindowFixture::preset(QStringLiteral("Zeta"), 1)});
     const QString csv = fixture->home.path() + QStringLiteral("/presets.csv");
     QVERIFY(writeFileBytes(
             csv,
@@ -1021,7 +1078,9 @@ void TestMainWindowTools::importUpdatesAndSavesLegitimateStore()
             "Beta,1,2600,7,imported,01.02.2024 10:00,02.02.2024 11:00,W4,Someone,FScan\n"));
     openTools();
     MainWindowProbe &probe = fixture->probe;
+    // The list shows Beta and Zeta through its search, Zeta selected.
     probe.presetListStore() = &probe.genuinePresets();
+    fixture->child<QLineEdit>("lineEdit_presetSelection_search")->setText(QStringLiteral("eta"));
     probe.presetRowCursor() = 1;
 
     const auto asked = probe.answerFileDialogs(csv);
@@ -1035,14 +1094,21 @@ void TestMainWindowTools::importUpdatesAndSavesLegitimateStore()
     Presets saved;
     saved.initBase(fixture->dataFile(QStringLiteral("genpresets.dat")));
     QVERIFY(saved.readBase());
-    QCOMPARE(presetNames(saved), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    QCOMPARE(presetNames(saved),
+             (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Zeta")}));
     QCOMPARE(saved.findItem(QStringLiteral("Beta"), 1), 1);
     QCOMPARE(saved.getVariableText(), QStringLiteral("2600"));
     QCOMPARE(saved.getNotesText(), QStringLiteral("imported"));
     QCOMPARE(probe.genuinePresets().findItem(QStringLiteral("Beta"), 1), 1);
     QCOMPARE(probe.genuinePresets().getVariableText(), QStringLiteral("2600"));
-    // The store kept its records in place, so the list's row still names the same preset.
+    // The store kept its records in place and the list its search, so the row still names the
+    // same preset.
     QCOMPARE(probe.presetRowCursor(), 1);
+    QTableWidget *table = fixture->child<QTableWidget>("tableWidget_presetSelection");
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Beta"));
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("2600"));
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("Zeta"));
 }
 
 void TestMainWindowTools::cancelledImportStillSaves()

@@ -36,14 +36,17 @@ private slots:
     void init();
     void cleanup();
 
+    void commandSequence_data();
     void commandSequence();
     void bodyLines_data();
     void bodyLines();
     void multiLineReplyIsAnsweredOnce();
     void errorGreetingGetsQuit();
-    void lineBreakInHeaderIsRefused_data();
-    void lineBreakInHeaderIsRefused();
+    void unsafeFieldIsRefused_data();
+    void unsafeFieldIsRefused();
     void noMailServerSet();
+    void refusedConnectionIsTraced();
+    void serverHangingUpIsTraced();
 
 private:
     // Sends one mail and waits until the sender has deleted itself.
@@ -90,21 +93,44 @@ bool TestSmtp::send(const QString &from, const QString &to, const QString &subje
     return QTest::qWaitFor([&] { return mail.isNull(); }, 15000);
 }
 
+void TestSmtp::commandSequence_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QByteArray>("sentHeaders");
+    QTest::newRow("plain addresses")
+            << QStringLiteral("anna@example.org") << QStringLiteral("bob@example.org") << headers;
+    // The envelope gets its brackets once; the headers keep the addresses as given.
+    QTest::newRow("addresses in brackets")
+            << QStringLiteral("<anna@example.org>") << QStringLiteral(" <bob@example.org> ")
+            << QByteArray("To:  <bob@example.org> \r\nFrom: <anna@example.org>\r\n"
+                          "Subject: Report\r\n\r\n");
+}
+
 void TestSmtp::commandSequence()
 {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QByteArray, sentHeaders);
     MessageCatcher catcher;
     QStringList statuses;
-    QVERIFY(send(QStringLiteral("anna@example.org"), QStringLiteral("bob@example.org"),
-                 QStringLiteral("Report"), QStringLiteral("Line one\nLine two"), &statuses));
+    QVERIFY(send(from, to, QStringLiteral("Report"), QStringLiteral("Line one\nLine two"),
+                 &statuses));
     QCOMPARE(server->commands,
              (QList<QByteArray>{"HELO there", "MAIL FROM:<anna@example.org>",
                                 "RCPT TO:<bob@example.org>", "DATA", "QUIT"}));
     // A blank line between the headers and the body; CRLF line ends; the final dot line.
-    QCOMPARE(server->data, headers + "Line one\r\nLine two\r\n.\r\n");
+    QCOMPARE(server->data, sentHeaders + "Line one\r\nLine two\r\n.\r\n");
     QCOMPARE(statuses, QStringList{QStringLiteral("Message sent")});
-    QVERIFY(catcher.contains(QStringLiteral("connected")));
-    QVERIFY(catcher.contains(QStringLiteral("Connected ")));
-    QVERIFY(catcher.contains(QStringLiteral("readyRead")));
+    const QStringList lines = catcher.lines();
+    QVERIFY2(lines.contains(QStringLiteral("connected")), qPrintable(lines.join(u'|')));
+    QVERIFY2(lines.contains(QStringLiteral("Connected ")), qPrintable(lines.join(u'|')));
+    QVERIFY2(lines.contains(QStringLiteral("readyRead")), qPrintable(lines.join(u'|')));
+    QVERIFY2(lines.contains(
+                     QStringLiteral("stateChanged %1").arg(int(QAbstractSocket::ConnectedState))),
+             qPrintable(lines.join(u'|')));
+    // One reply each: the greeting and the replies to HELO, MAIL, RCPT, DATA, the data and QUIT.
+    QCOMPARE(lines.count(QStringLiteral("readyRead")), 7);
     QVERIFY(!shownMessageBox());
 }
 
@@ -168,28 +194,42 @@ void TestSmtp::errorGreetingGetsQuit()
     box->close();
 }
 
-void TestSmtp::lineBreakInHeaderIsRefused_data()
+void TestSmtp::unsafeFieldIsRefused_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("reason");
     const QString from = QStringLiteral("anna@example.org");
     const QString to = QStringLiteral("bob@example.org");
+    const QString lineBreak = QStringLiteral("line break");
+    const QString notPlain = QStringLiteral("not a plain address");
     QTest::newRow("sender with CRLF")
-            << QStringLiteral("anna@example.org>\r\nRCPT TO:<eve@example.org") << to << "Report";
+            << QStringLiteral("anna@example.org>\r\nRCPT TO:<eve@example.org") << to << "Report"
+            << lineBreak;
     QTest::newRow("recipient with LF")
-            << from << QStringLiteral("bob@example.org\nBcc: eve") << "Report";
-    QTest::newRow("subject with CRLF") << from << to << "Report\r\nBcc: eve@example.org";
-    QTest::newRow("subject with CR") << from << to << "Report\rBcc: eve@example.org";
+            << from << QStringLiteral("bob@example.org\nBcc: eve") << "Report" << lineBreak;
+    QTest::newRow("subject with CRLF")
+            << from << to << "Report\r\nBcc: eve@example.org" << lineBreak;
+    QTest::newRow("subject with CR") << from << to << "Report\rBcc: eve@example.org" << lineBreak;
+    // A bracket of its own would end the path and hand the rest to the server as parameters.
+    QTest::newRow("sender closing its bracket")
+            << QStringLiteral("anna@example.org> SIZE=1") << to << "Report" << notPlain;
+    QTest::newRow("recipient closing its bracket")
+            << from << QStringLiteral("<bob@example.org> NOTIFY=NEVER") << "Report" << notPlain;
+    QTest::newRow("recipient with a name")
+            << from << QStringLiteral("Bob <bob@example.org>") << "Report" << notPlain;
 }
 
-void TestSmtp::lineBreakInHeaderIsRefused()
+void TestSmtp::unsafeFieldIsRefused()
 {
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(QString, subject);
+    QFETCH(QString, reason);
     QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("^Mail not sent:.*line break")));
+                         QRegularExpression(QStringLiteral("^Mail not sent:.*")
+                                            + QRegularExpression::escape(reason)));
     QStringList statuses;
     QVERIFY(send(from, to, subject, QStringLiteral("text"), &statuses));
     // Long enough for a connection on loopback to arrive, had one been made.
@@ -210,6 +250,44 @@ void TestSmtp::noMailServerSet()
                  QStringLiteral("Report"), QStringLiteral("text")));
     QTest::qWait(200);
     QCOMPARE(server->connections, 0);
+}
+
+void TestSmtp::refusedConnectionIsTraced()
+{
+    const quint16 closedPort = server->port();
+    server.reset();
+    setMailServer(serverAddress, closedPort);
+    MessageCatcher catcher;
+    // Nothing answers, so the sender waits for ever; the test ends it.
+    std::unique_ptr<Smtp> mail = std::make_unique<Smtp>(
+            QStringLiteral("anna@example.org"), QStringLiteral("bob@example.org"),
+            QStringLiteral("Report"), QStringLiteral("text"));
+    const QStringList lines = catcher.lines();
+    QVERIFY2(lines.contains(
+                     QStringLiteral("error %1").arg(int(QAbstractSocket::ConnectionRefusedError))),
+             qPrintable(lines.join(u'|')));
+    QVERIFY2(lines.contains(
+                     QStringLiteral("stateChanged %1").arg(int(QAbstractSocket::ConnectingState))),
+             qPrintable(lines.join(u'|')));
+    QVERIFY(!lines.contains(QStringLiteral("connected")));
+    QVERIFY(!lines.contains(QStringLiteral("Connected ")));
+}
+
+void TestSmtp::serverHangingUpIsTraced()
+{
+    server->hangUpAtOnce();
+    MessageCatcher catcher;
+    std::unique_ptr<Smtp> mail = std::make_unique<Smtp>(
+            QStringLiteral("anna@example.org"), QStringLiteral("bob@example.org"),
+            QStringLiteral("Report"), QStringLiteral("text"));
+    QVERIFY(QTest::qWaitFor([&] { return catcher.lines().contains(QStringLiteral("disconneted")); },
+                            15000));
+    const QStringList lines = catcher.lines();
+    const qsizetype gone = lines.indexOf(QStringLiteral("disconneted"));
+    QVERIFY2(lines.value(gone + 1).startsWith(QStringLiteral("error ")),
+             qPrintable(lines.join(u'|')));
+    QVERIFY(lines.contains(QStringLiteral("connected")));
+    QVERIFY(!lines.contains(QStringLiteral("readyRead")));
 }
 
 QTEST_MAIN(TestSmtp)
