@@ -169,9 +169,12 @@ void MainWindow::refreshSelectedDevice()
         ui->label_work_remainingTime->setText(device.getTimeToEndText());
         machinesTableDirty = true;
     }
-    // The device's own decimal serial replaces the announced one.
-    if (device.testConfigUpdated())
+    // The device's own decimal serial replaces the announced one. The record stays the one
+    // the slot is bound to, so the next binding must not take it for another and drop its link.
+    if (device.testConfigUpdated()) {
         registry.setSNText(device.getSernumText());
+        slotBindings[k].serial = registry.getSNText();
+    }
     device.testLivetimeUpdated();
     registry.getWork(row);
     updateProgramToWorkButtons(sequencers[k].transmitting);

@@ -69,6 +69,7 @@ private slots:
     void rebindMatchesRecords();
     void rebindToNewAddressDisconnects();
     void registrationDuringRunKeepsRun();
+    void serialFromTheDeviceKeepsTheLink();
     void programToWorkButtons_data();
     void programToWorkButtons();
 
@@ -394,6 +395,31 @@ void TestMainWindowTicks::registrationDuringRunKeepsRun()
     QVERIFY(fixture->tickUntil([&] { return !device.received(0x38, 3).isEmpty(); }));
     QVERIFY(logLines(*registry().items[1].getLogs()).contains(QStringLiteral("Stop transmit")));
     QVERIFY(device.hasClient());
+}
+
+void TestMainWindowTicks::serialFromTheDeviceKeepsTheLink()
+{
+    VeltoSimulator device;
+    device.setWarmUpMilliseconds(0);
+    device.setSerialNumber(4000000055u);
+    QVERIFY(device.listen(loopback(55)));
+    openWith({});
+    // Announced in another form than the decimal one that its configuration answer gives.
+    QVERIFY(announce(loopback(55), QStringLiteral("SN-4000000055")));
+    Velto &velto = fixture->probe.device(0);
+    QVERIFY(fixture->tickUntil([&] { return velto.connected; }, 30000));
+    QVERIFY(fixture->tickUntil(
+            [&] { return registry().items.at(0).getSNText() == QStringLiteral("4000000055"); }));
+
+    // The same record at the same address: a binding for another device leaves its link.
+    QVERIFY(announce(loopback(56), QStringLiteral("4000000056")));
+    QVERIFY(fixture->tickUntil([&] { return registry().count == 2; }));
+    QCOMPARE(registry().items.at(1).getSNText(), QStringLiteral("4000000055"));
+    QVERIFY(velto.connected);
+    fixture->tick(5);
+    QVERIFY(velto.connected);
+    QVERIFY(device.hasClient());
+    verifySlotMatchesRecord(1);
 }
 
 void TestMainWindowTicks::programToWorkButtons_data()
