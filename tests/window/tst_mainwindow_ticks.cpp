@@ -72,6 +72,10 @@ private slots:
     void serialFromTheDeviceKeepsTheLink();
     void programToWorkButtons_data();
     void programToWorkButtons();
+    void programToWorkButtonsWithoutSlot_data();
+    void programToWorkButtonsWithoutSlot();
+    void selectedRecord_data();
+    void selectedRecord();
 
     // The 250 ms window tick.
     void hintShownFor19Ticks();
@@ -174,34 +178,36 @@ void TestMainWindowTicks::firstDeviceRegisters()
 void TestMainWindowTicks::operatorName_data()
 {
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("registered");
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("noname takes the serial") << ""
-                                             << "4000000001"
+    QTest::newRow("noname takes the serial") << "noname" << false << "4000000001"
                                              << "4000000001";
-    QTest::newRow("an own name stays") << "Anna"
-                                       << "4000000001"
+    QTest::newRow("an own name stays") << "Anna" << false << "4000000001"
                                        << "Anna";
-    QTest::newRow("only noname exactly") << "NoName"
-                                         << "4000000001"
+    QTest::newRow("only noname exactly") << "NoName" << false << "4000000001"
                                          << "NoName";
-    QTest::newRow("control characters dropped") << ""
-                                                << "40\t00\x1b[2J01"
+    QTest::newRow("only into an empty registry") << "noname" << true << "4000000001"
+                                                 << "noname";
+    QTest::newRow("control characters dropped") << "noname" << false << "40\t00\x1b[2J01"
                                                 << "4000[2J01";
-    QTest::newRow("nothing printable keeps noname") << ""
-                                                    << "\x01\x02"
+    QTest::newRow("nothing printable keeps noname") << "noname" << false << "\x01\x02"
                                                     << "noname";
 }
 
 void TestMainWindowTicks::operatorName()
 {
     QFETCH(QString, stored);
+    QFETCH(bool, registered);
     QFETCH(QString, serial);
     QFETCH(QString, expected);
     fixture->writeSettings([&](Settings &settings) { settings.operatorRecord.setNameText(stored); });
-    openWith({});
+    QList<Machine> records;
+    if (registered)
+        records.append(WindowFixture::deviceRecord("4000000009", "Known", loopbackText(9)));
+    openWith(records);
     QVERIFY(announce(loopback(4), serial));
-    QVERIFY(fixture->tickUntil([&] { return registry().count == 1; }));
+    QVERIFY(fixture->tickUntil([&] { return registry().count == records.size() + 1; }));
     QCOMPARE(fixture->probe.settings().operatorRecord.getNameText(), expected);
 }
 
@@ -454,6 +460,63 @@ void TestMainWindowTicks::programToWorkButtons()
     QCOMPARE(ui->pushButton_programSelection_toWork->isEnabled(), listEnabled);
 }
 
+void TestMainWindowTicks::programToWorkButtonsWithoutSlot_data()
+{
+    QTest::addColumn<bool>("withRecord");
+    QTest::newRow("empty registry") << false;
+    QTest::newRow("selected record without a slot") << true;
+}
+
+void TestMainWindowTicks::programToWorkButtonsWithoutSlot()
+{
+    QFETCH(bool, withRecord);
+    QList<Machine> records;
+    if (withRecord)
+        records.append(WindowFixture::deviceRecord("4000000061", "A", loopbackText(61)));
+    openWith(records);
+    if (withRecord)
+        registry().items[0].registerIndexTable(MainWindow::deviceSlotCount);
+    Ui::MainWindow *ui = fixture->probe.ui();
+    ui->radioButton_programGenuine->setChecked(true);
+    // Both would be enabled by a tick that reached them: the tick ends before.
+    ui->pushButton_program_programToWork->setEnabled(false);
+    ui->pushButton_programSelection_toWork->setEnabled(false);
+    fixture->tick();
+    QVERIFY(!ui->pushButton_program_programToWork->isEnabled());
+    QVERIFY(!ui->pushButton_programSelection_toWork->isEnabled());
+}
+
+void TestMainWindowTicks::selectedRecord_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("empty registry") << 0 << 0 << -1;
+    QTest::newRow("first row by default") << 3 << 0 << 0;
+    QTest::newRow("a row of the first five") << 3 << 2 << 2;
+    QTest::newRow("negative counts as 0") << 3 << -2 << 0;
+    QTest::newRow("past the fifth counts as the fifth") << 7 << 6 << 4;
+    QTest::newRow("a stale row past the end: the first") << 3 << 4 << 0;
+    QTest::newRow("past the fifth and the end: the first") << 4 << 9 << 0;
+}
+
+void TestMainWindowTicks::selectedRecord()
+{
+    QFETCH(int, records);
+    QFETCH(int, row);
+    QFETCH(int, selected);
+    QList<Machine> list;
+    for (int i = 0; i < records; ++i)
+        list.append(WindowFixture::deviceRecord(QStringLiteral("40000001%1").arg(10 + i),
+                                                QStringLiteral("Box %1").arg(i),
+                                                loopbackText(110 + i)));
+    openWith(list);
+    fixture->probe.machineRowCursor() = row;
+    QCOMPARE(fixture->probe.selectedMachineRow(), selected);
+    // Read from the file: each of the first five serves the slot of its position.
+    QCOMPARE(fixture->probe.selectedSlot(), selected);
+}
+
 void TestMainWindowTicks::hintShownFor19Ticks()
 {
     openWith({});
@@ -644,28 +707,42 @@ void TestMainWindowTicks::deviceTableWidths()
 
 void TestMainWindowTicks::deviceTableRebuild_data()
 {
+    QTest::addColumn<int>("tab");
     QTest::addColumn<bool>("dirty");
     QTest::addColumn<int>("markAgoMilliseconds");
     QTest::addColumn<bool>("rebuilt");
     QTest::addColumn<bool>("markMoved");
-    QTest::newRow("dirty") << true << -5000 << true << false;
-    QTest::newRow("clean, mark ahead") << false << -5000 << false << false;
-    QTest::newRow("clean, under a second past the mark") << false << 500 << false << false;
-    QTest::newRow("clean, a whole second past the mark") << false << 1500 << true << true;
+    const int devices = MainTab::Devices;
+    QTest::newRow("dirty") << devices << true << -5000 << true << false;
+    QTest::newRow("clean, mark ahead") << devices << false << -5000 << false << false;
+    QTest::newRow("clean, under a second past the mark")
+            << devices << false << 500 << false << false;
+    QTest::newRow("clean, a whole second past the mark")
+            << devices << false << 1500 << true << true;
+    QTest::newRow("Work tab: neither") << int(MainTab::Work) << true << 1500 << false << false;
 }
 
 void TestMainWindowTicks::deviceTableRebuild()
 {
+    QFETCH(int, tab);
     QFETCH(bool, dirty);
     QFETCH(int, markAgoMilliseconds);
     QFETCH(bool, rebuilt);
     QFETCH(bool, markMoved);
     openWith({WindowFixture::deviceRecord("4000000090", "Alpha", loopbackText(90))});
-    fixture->switchTab(7);
+    fixture->switchTab(MainTab::Devices);
+    if (tab != MainTab::Devices)
+        fixture->switchTab(tab);
+    QTableWidget *table = fixture->child<QTableWidget>("tableWidget_machinesSelection");
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Alpha"));
+    // Changed behind the table's back: only a rebuild shows it.
+    registry().items[0].setNiNameText(QStringLiteral("Renamed"));
     const QDateTime mark = QDateTime::currentDateTime().addMSecs(-markAgoMilliseconds);
     fixture->probe.machinesRefreshTime() = mark;
     fixture->probe.machinesTableDirty() = dirty;
     fixture->windowTick();
+    QCOMPARE(table->item(0, 0)->text(),
+             rebuilt ? QStringLiteral("Renamed") : QStringLiteral("Alpha"));
     // A rebuild clears the dirty flag; only a forced one moves the mark 10 s ahead.
     QCOMPARE(fixture->probe.machinesTableDirty(), dirty && !rebuilt);
     if (markMoved) {
