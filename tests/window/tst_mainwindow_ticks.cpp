@@ -38,6 +38,18 @@ public:
     }
 };
 
+// count records "Box 0" on, each with the serial 40000000<n> and the address 127.0.14.<n>, n
+// counting from first.
+QList<Machine> numberedRecords(int count, int first)
+{
+    QList<Machine> records;
+    for (int i = 0; i < count; ++i)
+        records.append(WindowFixture::deviceRecord(QStringLiteral("40000000%1").arg(first + i),
+                                                   QStringLiteral("Box %1").arg(i),
+                                                   loopbackText(first + i)));
+    return records;
+}
+
 QList<int> columnWidths(const QTableWidget *table)
 {
     QList<int> widths;
@@ -96,6 +108,10 @@ private slots:
 private:
     MainWindow *openWith(const QList<Machine> &records);
     bool announce(const QHostAddress &from, const QString &serial);
+    // device, listening at 127.0.14.<last> with serialNumber, is announced with the serial
+    // text announced into an empty registry and connects through slot 0.
+    bool connectFirstDevice(VeltoSimulator &device, int last, quint32 serialNumber,
+                            const QString &announced);
     Machines &registry() { return fixture->probe.registry(); }
     // The slot of the record at row, checked against what its device object was given.
     void verifySlotMatchesRecord(int row);
@@ -132,6 +148,20 @@ bool TestMainWindowTicks::announce(const QHostAddress &from, const QString &seri
     announcer->setTarget(QHostAddress::LocalHost, discoveryPort);
     announcer->setSerialText(serial);
     return announcer->announce();
+}
+
+bool TestMainWindowTicks::connectFirstDevice(VeltoSimulator &device, int last, quint32 serialNumber,
+                                             const QString &announced)
+{
+    device.setWarmUpMilliseconds(0);
+    device.setSerialNumber(serialNumber);
+    if (!device.listen(loopback(last)))
+        return false;
+    openWith({});
+    // Auto-connect: the ping cycle finds it reachable, then it connects and polls.
+    return announce(loopback(last), announced)
+            && fixture->tickUntil([&] { return fixture->probe.device(0).connected; }, 30000)
+            && device.hasClient();
 }
 
 void TestMainWindowTicks::verifySlotMatchesRecord(int row)
@@ -266,12 +296,7 @@ void TestMainWindowTicks::fullRegistry()
     QFETCH(int, records);
     QFETCH(int, countAfter);
     QFETCH(int, newIndex);
-    QList<Machine> list;
-    for (int i = 0; i < records; ++i)
-        list.append(WindowFixture::deviceRecord(QStringLiteral("40000000%1").arg(10 + i),
-                                                QStringLiteral("Box %1").arg(i),
-                                                loopbackText(10 + i)));
-    openWith(list);
+    openWith(numberedRecords(records, 10));
     for (int row = 0; row < qMin(records, MainWindow::deviceSlotCount); ++row)
         verifySlotMatchesRecord(row);
 
@@ -329,14 +354,7 @@ void TestMainWindowTicks::rebindMatchesRecords()
 void TestMainWindowTicks::rebindToNewAddressDisconnects()
 {
     VeltoSimulator device;
-    device.setWarmUpMilliseconds(0);
-    device.setSerialNumber(4000000040u);
-    QVERIFY(device.listen(loopback(40)));
-    openWith({});
-    QVERIFY(announce(loopback(40), QStringLiteral("4000000040")));
-    // Auto-connect: the ping cycle finds it reachable, then it connects and polls.
-    QVERIFY(fixture->tickUntil([&] { return fixture->probe.device(0).connected; }, 30000));
-    QVERIFY(device.hasClient());
+    QVERIFY(connectFirstDevice(device, 40, 4000000040u, QStringLiteral("4000000040")));
     QVERIFY(fixture->tickUntil([&] {
         return fixture->child<QLabel>("label_work_remainingTime")->text()
                 == fixture->probe.device(0).getTimeToEndText();
@@ -362,13 +380,8 @@ void TestMainWindowTicks::rebindToNewAddressDisconnects()
 void TestMainWindowTicks::registrationDuringRunKeepsRun()
 {
     VeltoSimulator device;
-    device.setWarmUpMilliseconds(0);
-    device.setSerialNumber(4000000050u);
-    QVERIFY(device.listen(loopback(50)));
-    openWith({});
-    QVERIFY(announce(loopback(50), QStringLiteral("4000000050")));
+    QVERIFY(connectFirstDevice(device, 50, 4000000050u, QStringLiteral("4000000050")));
     Velto &velto = fixture->probe.device(0);
-    QVERIFY(fixture->tickUntil([&] { return velto.connected; }, 30000));
 
     DrivenClock clock;
     Sequencer &sequencer = fixture->probe.sequencer(0);
@@ -406,14 +419,9 @@ void TestMainWindowTicks::registrationDuringRunKeepsRun()
 void TestMainWindowTicks::serialFromTheDeviceKeepsTheLink()
 {
     VeltoSimulator device;
-    device.setWarmUpMilliseconds(0);
-    device.setSerialNumber(4000000055u);
-    QVERIFY(device.listen(loopback(55)));
-    openWith({});
     // Announced in another form than the decimal one that its configuration answer gives.
-    QVERIFY(announce(loopback(55), QStringLiteral("SN-4000000055")));
+    QVERIFY(connectFirstDevice(device, 55, 4000000055u, QStringLiteral("SN-4000000055")));
     Velto &velto = fixture->probe.device(0);
-    QVERIFY(fixture->tickUntil([&] { return velto.connected; }, 30000));
     QVERIFY(fixture->tickUntil(
             [&] { return registry().items.at(0).getSNText() == QStringLiteral("4000000055"); }));
 
@@ -505,12 +513,7 @@ void TestMainWindowTicks::selectedRecord()
     QFETCH(int, records);
     QFETCH(int, row);
     QFETCH(int, selected);
-    QList<Machine> list;
-    for (int i = 0; i < records; ++i)
-        list.append(WindowFixture::deviceRecord(QStringLiteral("40000001%1").arg(10 + i),
-                                                QStringLiteral("Box %1").arg(i),
-                                                loopbackText(110 + i)));
-    openWith(list);
+    openWith(numberedRecords(records, 110));
     fixture->probe.machineRowCursor() = row;
     QCOMPARE(fixture->probe.selectedMachineRow(), selected);
     // Read from the file: each of the first five serves the slot of its position.
