@@ -74,6 +74,8 @@ private slots:
     void operatorName();
     void operatorNameFromSerial_data();
     void operatorNameFromSerial();
+    void registerAnnouncement_data();
+    void registerAnnouncement();
     void untaggedDatagramChangesNothing();
     void fullRegistry_data();
     void fullRegistry();
@@ -266,6 +268,71 @@ void TestMainWindowTicks::operatorNameFromSerial()
     QCOMPARE(::operatorNameFromSerial(serial), expected);
 }
 
+void TestMainWindowTicks::registerAnnouncement_data()
+{
+    QTest::addColumn<QStringList>("serials");
+    QTest::addColumn<QString>("announced");
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("serialsAfter");
+    QTest::addColumn<int>("indexAfter");
+    const QStringList two = {"A", "B"};
+    const QStringList five = {"A", "B", "C", "D", "E"};
+    QTest::newRow("into an empty registry")
+            << QStringList() << "N" << true << 0 << QStringList{"N"} << 0;
+    QTest::newRow("known") << two << "B" << false << 1 << two << 1;
+    QTest::newRow("same serial twice: the later") << QStringList{"A", "B", "A", "C"} << "A" << false
+                                                  << 2 << QStringList{"A", "B", "A", "C"} << 2;
+    QTest::newRow("case counts") << two << "b" << true << 0 << QStringList{"b", "A", "B"} << 2;
+    QTest::newRow("five held: the last makes room")
+            << five << "N" << true << 0 << QStringList{"N", "A", "B", "C", "D"} << 4;
+    QTest::newRow("six held: no slot for the new one")
+            << (five + QStringList{"F"}) << "N" << true << 0
+            << QStringList{"N", "A", "B", "C", "D", "E", "F"} << 5;
+}
+
+void TestMainWindowTicks::registerAnnouncement()
+{
+    QFETCH(QStringList, serials);
+    QFETCH(QString, announced);
+    QFETCH(bool, isNew);
+    QFETCH(int, current);
+    QFETCH(QStringList, serialsAfter);
+    QFETCH(int, indexAfter);
+    Machines store;
+    QJsonObject file;
+    QList<Machine> records;
+    for (const QString &serial : serials)
+        records.append(WindowFixture::deviceRecord(serial, serial + QStringLiteral(" box"),
+                                                   loopbackText(120)));
+    store.items = records;
+    store.count = int(records.size());
+    store.writeDB(file);
+    // Read as from "machines.dat": the slots of the list positions.
+    store.readBaseMem(file);
+    store.cursor = store.count;
+
+    const Machine received = WindowFixture::deviceRecord(announced, QString(), loopbackText(121));
+    QCOMPARE(::registerAnnouncement(store, received, MainWindow::deviceSlotCount), isNew);
+    QCOMPARE(store.cursor, current);
+    QStringList after;
+    for (const Machine &record : std::as_const(store.items))
+        after.append(record.getSNText());
+    QCOMPARE(after, serialsAfter);
+    const Machine &merged = store.items.at(current);
+    QCOMPARE(merged.getIndexTable(), indexAfter);
+    QCOMPARE(merged.getIPText(), loopbackText(121));
+    QVERIFY(merged.testResponsive());
+    if (isNew) {
+        QVERIFY(merged.getAutoconnect());
+        QCOMPARE(merged.getNiNameText(), announced);
+        QCOMPARE(merged.getSelectedIPText(), loopbackText(121));
+    } else {
+        QCOMPARE(merged.getNiNameText(), announced + QStringLiteral(" box"));
+        QCOMPARE(merged.getSelectedIPText(), loopbackText(120));
+    }
+}
+
 void TestMainWindowTicks::untaggedDatagramChangesNothing()
 {
     openWith({});
@@ -328,10 +395,13 @@ void TestMainWindowTicks::sameSerialTwice()
     front.setLastConnectedText(longAgo);
     back.setLastConnectedText(longAgo);
     openWith({front, back});
-    QVERIFY(announce(loopback(21), QStringLiteral("4000000020")));
-    // The later record in list order is the one renewed.
+    QVERIFY(announce(loopback(22), QStringLiteral("4000000020")));
+    // The later record in list order is the one renewed, and the one that takes the announced
+    // address.
     QVERIFY(fixture->tickUntil([&] { return registry().items.at(1).testResponsive(); }));
     QCOMPARE(registry().count, 2);
+    QCOMPARE(registry().items.at(1).getIPText(), loopbackText(22));
+    QCOMPARE(registry().items.at(0).getIPText(), loopbackText(20));
     QCOMPARE(registry().items.at(0).getLastConnectedText(), longAgo);
     QVERIFY(!registry().items.at(0).testResponsive());
 }
