@@ -1,8 +1,9 @@
-// A datagram on the discovery port: BroadcastUDP's decoder, and the merge of an accepted
-// announcement into the registry the way the window's device tick merges it.
+// A datagram on the discovery port: BroadcastUDP's decoder, and the window's merge of an
+// accepted announcement into the registry with the operator name it may give.
 #include "broadcastudp.h"
 #include "fuzzsupport.h"
 #include "machines.h"
+#include "mainwindow_p.h"
 #include "storefile.h"
 
 #include <QHostAddress>
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr int deviceSlotCount = 5;
+constexpr int maxOperatorNameLength = 30;
 constexpr int announcedAddressOffset = 11;
 
 // The announced address, which a real device also sends from.
@@ -25,18 +27,15 @@ QHostAddress announcedSender(const QByteArray &datagram)
 
 void merge(Machines &registry, const Machine &received)
 {
-    if (registry.findItem(received.getSNText(), 0) > 0) {
-        if (registry.getStatusChanged())
-            registry.setMachine(false, received);
-    } else {
-        registry.create(deviceSlotCount);
-        registry.setMachine(true, received);
-        registry.setAutoconnect(true);
-        if (registry.getStatusChanged())
-            registry.setMachine(false, received);
-    }
-    registry.setLastConnected();
+    registerAnnouncement(registry, received, deviceSlotCount);
+    Fuzz::check(registry.hasCurrent(), "announcement merged: no current record");
     Fuzz::checkContainer(registry, "announcement merged");
+    // The serial may become the operator's name.
+    const QString name = operatorNameFromSerial(received.getSNText());
+    Fuzz::check(name.toUcs4().size() <= maxOperatorNameLength,
+                "operator name from a serial: too long");
+    for (const char32_t character : name.toUcs4())
+        Fuzz::check(QChar::isPrint(character), "operator name from a serial: unprintable");
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class Machine;
+class Machines;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -41,6 +43,13 @@ void setColumnWidths(QTableWidget *table, const QList<int> &widths);
 
 // The operator's name made from an announced serial: printable characters only, at most 30.
 QString operatorNameFromSerial(const QString &serial);
+
+// Merges one announcement into the registry. The last record with the announced serial takes
+// the announced values, once any of its values has ever changed; a serial not yet registered
+// gets a new record at the front with auto-connect on, the last record making room when
+// slotCount records are held. Either record is heard now and stays current. True for a new
+// record, after which the slots are to be bound again.
+bool registerAnnouncement(Machines &registry, const Machine &received, int slotCount);
 
 // Column widths of the program list, the program's command table and the preset list for a
 // table width. A width that would fall below zero on a narrow window is 0.

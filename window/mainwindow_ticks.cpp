@@ -108,33 +108,35 @@ void MainWindow::readAnnouncements()
     }
 }
 
-void MainWindow::mergeAnnouncement(const Machine &received)
+bool registerAnnouncement(Machines &registry, const Machine &received, int slotCount)
 {
-    const QString serial = received.getSNText();
-    const int recordsBefore = registry.count;
     // Exact, case-sensitive serial and version 0; the last match becomes current.
-    const int matches = registry.findItem(serial, 0);
-    if (matches > 0) {
-        if (registry.getStatusChanged())
-            registry.setMachine(false, received);
-    } else {
-        registry.create(deviceSlotCount);
+    const bool known = registry.findItem(received.getSNText(), 0) > 0;
+    if (!known) {
+        registry.create(slotCount);
         registry.setMachine(true, received);
         registry.setAutoconnect(true);
-        loadVeltoLinkFromMachines();
-        if (registry.getStatusChanged())
-            registry.setMachine(false, received);
-        if (recordsBefore == 0
-            && appSettings.operatorRecord.getNameText() == QLatin1String("noname")) {
-            const QString name = operatorNameFromSerial(registry.getSNText());
-            if (!name.isEmpty())
-                appSettings.operatorRecord.setNameText(name);
-        }
     }
+    if (registry.getStatusChanged())
+        registry.setMachine(false, received);
     registry.setLastConnected();
+    return !known;
+}
+
+void MainWindow::mergeAnnouncement(const Machine &received)
+{
+    const int recordsBefore = registry.count;
     machinesTableDirty = true;
-    if (matches == 0)
-        followRowRecordAfterInsert(recordsBefore);
+    if (!registerAnnouncement(registry, received, deviceSlotCount))
+        return;
+    // The binding leaves the registry's cursor on the new record.
+    loadVeltoLinkFromMachines();
+    if (recordsBefore == 0 && appSettings.operatorRecord.getNameText() == QLatin1String("noname")) {
+        const QString name = operatorNameFromSerial(registry.getSNText());
+        if (!name.isEmpty())
+            appSettings.operatorRecord.setNameText(name);
+    }
+    followRowRecordAfterInsert(recordsBefore);
 }
 
 void MainWindow::tickDeviceSlots()
@@ -167,9 +169,12 @@ void MainWindow::refreshSelectedDevice()
         ui->label_work_remainingTime->setText(device.getTimeToEndText());
         machinesTableDirty = true;
     }
-    // The device's own decimal serial replaces the announced one.
-    if (device.testConfigUpdated())
+    // The device's own decimal serial replaces the announced one. The record stays the one
+    // the slot is bound to, so the next binding must not take it for another and drop its link.
+    if (device.testConfigUpdated()) {
         registry.setSNText(device.getSernumText());
+        slotBindings[k].serial = registry.getSNText();
+    }
     device.testLivetimeUpdated();
     registry.getWork(row);
     updateProgramToWorkButtons(sequencers[k].transmitting);

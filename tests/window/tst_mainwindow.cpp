@@ -1,5 +1,5 @@
-#include "dialoguser.h"
 #include "codes.h"
+#include "dialoguser.h"
 #include "windowfixture.h"
 
 #include <QLineEdit>
@@ -127,19 +127,38 @@ void TestMainWindow::constructionOrder()
 void TestMainWindow::closingSavesTabRegistryThenSettings()
 {
     fixture->seedEmptyStores();
-    fixture->open();
-    fixture->switchTab(5);
+    fixture->writePresets(QStringLiteral("presets.dat"), {WindowFixture::preset("Calm", 1)});
+    fixture->writeSettings([](Settings &settings) { settings.setPresetsGenuine(1); });
+    MainWindow *window = fixture->open();
+    Ui::MainWindow *ui = fixture->probe.ui();
+    fixture->switchTab(4);
+    ui->tableWidget_presetSelection->selectRow(0);
+    ui->pushButton_presetSelection_edit->click();
+    QCOMPARE(fixture->probe.currentTab(), 5);
+    ui->plainTextEdit_preset_notes->setPlainText(QStringLiteral("edited before closing"));
+    window->move(41, 43);
+    const QRect geometry = window->geometry();
+
     MessageCatcher catcher;
     fixture->close();
     const QStringList lines = catcher.lines();
     const qsizetype tabClose = lines.indexOf(QStringLiteral("tab close 5"));
+    const qsizetype preset = lineStartingWith(lines, QStringLiteral("saveBase presets "), 0);
     const qsizetype registry = lineStartingWith(lines, QStringLiteral("saveBase machines "), 0);
     const qsizetype settings = lineStartingWith(lines, QStringLiteral("saveSettings "), 0);
-    QVERIFY2(tabClose >= 0 && tabClose < registry && registry < settings,
+    QVERIFY2(tabClose >= 0 && tabClose < preset && preset < registry && registry < settings,
              qPrintable(lines.join(QLatin1Char('\n'))));
     // Exactly once.
     QCOMPARE(lines.count(QStringLiteral("tab close 5")), 1);
     QCOMPARE(catcher.count(QStringLiteral("saveSettings ")), 1);
+
+    const QList<Preset> stored = fixture->readPresets(QStringLiteral("presets.dat"));
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.at(0).getNotesText(), QStringLiteral("edited before closing"));
+    QVERIFY(QFile::exists(fixture->dataFile(QStringLiteral("machines.dat"))));
+    // The settings hold the geometry of the moment of closing.
+    window = fixture->open();
+    QCOMPARE(window->geometry(), geometry);
 }
 
 void TestMainWindow::leavingTabWrites_data()
@@ -149,24 +168,35 @@ void TestMainWindow::leavingTabWrites_data()
     QTest::addColumn<int>("presetStore");
     QTest::addColumn<bool>("withClient");
     QTest::addColumn<QStringList>("written");
+    // The list's search box, which leaving the tab empties.
+    QTest::addColumn<QString>("searchBox");
 
     const QStringList none;
     const QString history = QStringLiteral("<history>");
-    QTest::newRow("client list") << 0 << true << 1 << false << QStringList{"clients.dat"};
-    QTest::newRow("client, none loaded") << 1 << true << 1 << false << none;
+    const QString clients = QStringLiteral("lineEdit_clientSelection_search");
+    const QString programs = QStringLiteral("lineEdit_programSelection_search");
+    const QString presets = QStringLiteral("lineEdit_presetSelection_search");
+    QTest::newRow("client list") << 0 << true << 1 << false << QStringList{"clients.dat"}
+                                 << clients;
+    QTest::newRow("client, none loaded")
+            << 1 << true << 1 << false << none << QStringLiteral("lineEdit_history_search");
     QTest::newRow("program list, General")
-            << 2 << true << 1 << false << QStringList{"programs.dat"};
-    QTest::newRow("program list, Client") << 2 << false << 1 << true << QStringList{history};
-    QTest::newRow("program list, Client, no client") << 2 << false << 1 << false << none;
-    QTest::newRow("program editor, none open") << 3 << true << 1 << false << none;
+            << 2 << true << 1 << false << QStringList{"programs.dat"} << programs;
+    QTest::newRow("program list, Client")
+            << 2 << false << 1 << true << QStringList{history} << programs;
+    QTest::newRow("program list, Client, no client")
+            << 2 << false << 1 << false << none << programs;
+    QTest::newRow("program editor, none open") << 3 << true << 1 << false << none << QString();
     QTest::newRow("preset list, Legitimate")
-            << 4 << true << 2 << false << QStringList{"genpresets.dat"};
-    QTest::newRow("preset list, General") << 4 << true << 1 << false << QStringList{"presets.dat"};
-    QTest::newRow("preset list, Client") << 4 << true << 0 << true << QStringList{history};
-    QTest::newRow("preset editor, none open") << 5 << true << 1 << false << none;
-    QTest::newRow("Work") << 6 << true << 1 << false << QStringList{"machines.dat"};
-    QTest::newRow("devices") << 7 << true << 1 << false << none;
-    QTest::newRow("Tools") << 8 << true << 1 << false << none;
+            << 4 << true << 2 << false << QStringList{"genpresets.dat"} << presets;
+    QTest::newRow("preset list, General")
+            << 4 << true << 1 << false << QStringList{"presets.dat"} << presets;
+    QTest::newRow("preset list, Client")
+            << 4 << true << 0 << true << QStringList{history} << presets;
+    QTest::newRow("preset editor, none open") << 5 << true << 1 << false << none << QString();
+    QTest::newRow("Work") << 6 << true << 1 << false << QStringList{"machines.dat"} << QString();
+    QTest::newRow("devices") << 7 << true << 1 << false << none << QString();
+    QTest::newRow("Tools") << 8 << true << 1 << false << none << QString();
 }
 
 void TestMainWindow::leavingTabWrites()
@@ -176,6 +206,7 @@ void TestMainWindow::leavingTabWrites()
     QFETCH(int, presetStore);
     QFETCH(bool, withClient);
     QFETCH(QStringList, written);
+    QFETCH(QString, searchBox);
 
     fixture->seedEmptyStores();
     const Client client = WindowFixture::client(QStringLiteral("Anna"));
@@ -191,6 +222,10 @@ void TestMainWindow::leavingTabWrites()
     if (tab != 0)
         fixture->switchTab(tab);
     QCOMPARE(fixture->probe.currentTab(), tab);
+    QLineEdit *search = searchBox.isEmpty() ? nullptr
+                                            : fixture->window->findChild<QLineEdit *>(searchBox);
+    if (search)
+        search->setText(QStringLiteral("no such name"));
 
     fixture->removeDataFiles();
     const int entered = tab == 8 ? 7 : 8;
@@ -202,6 +237,8 @@ void TestMainWindow::leavingTabWrites()
     written.replaceInStrings(QStringLiteral("<history>"),
                              client.getFileNameText() + QStringLiteral(".dat"));
     QCOMPARE(fixture->dataFiles(), written);
+    if (search)
+        QCOMPARE(search->text(), QString());
 }
 
 void TestMainWindow::geometrySurvivesRestart()

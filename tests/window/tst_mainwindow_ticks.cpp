@@ -38,6 +38,18 @@ public:
     }
 };
 
+// count records "Box 0" on, each with the serial 40000000<n> and the address 127.0.14.<n>, n
+// counting from first.
+QList<Machine> numberedRecords(int count, int first)
+{
+    QList<Machine> records;
+    for (int i = 0; i < count; ++i)
+        records.append(WindowFixture::deviceRecord(QStringLiteral("40000000%1").arg(first + i),
+                                                   QStringLiteral("Box %1").arg(i),
+                                                   loopbackText(first + i)));
+    return records;
+}
+
 QList<int> columnWidths(const QTableWidget *table)
 {
     QList<int> widths;
@@ -62,6 +74,8 @@ private slots:
     void operatorName();
     void operatorNameFromSerial_data();
     void operatorNameFromSerial();
+    void registerAnnouncement_data();
+    void registerAnnouncement();
     void untaggedDatagramChangesNothing();
     void fullRegistry_data();
     void fullRegistry();
@@ -69,8 +83,13 @@ private slots:
     void rebindMatchesRecords();
     void rebindToNewAddressDisconnects();
     void registrationDuringRunKeepsRun();
+    void serialFromTheDeviceKeepsTheLink();
     void programToWorkButtons_data();
     void programToWorkButtons();
+    void programToWorkButtonsWithoutSlot_data();
+    void programToWorkButtonsWithoutSlot();
+    void selectedRecord_data();
+    void selectedRecord();
 
     // The 250 ms window tick.
     void hintShownFor19Ticks();
@@ -91,6 +110,10 @@ private slots:
 private:
     MainWindow *openWith(const QList<Machine> &records);
     bool announce(const QHostAddress &from, const QString &serial);
+    // device, listening at 127.0.14.<last> with serialNumber, is announced with the serial
+    // text announced into an empty registry and connects through slot 0.
+    bool connectFirstDevice(VeltoSimulator &device, int last, quint32 serialNumber,
+                            const QString &announced);
     Machines &registry() { return fixture->probe.registry(); }
     // The slot of the record at row, checked against what its device object was given.
     void verifySlotMatchesRecord(int row);
@@ -127,6 +150,20 @@ bool TestMainWindowTicks::announce(const QHostAddress &from, const QString &seri
     announcer->setTarget(QHostAddress::LocalHost, discoveryPort);
     announcer->setSerialText(serial);
     return announcer->announce();
+}
+
+bool TestMainWindowTicks::connectFirstDevice(VeltoSimulator &device, int last, quint32 serialNumber,
+                                             const QString &announced)
+{
+    device.setWarmUpMilliseconds(0);
+    device.setSerialNumber(serialNumber);
+    if (!device.listen(loopback(last)))
+        return false;
+    openWith({});
+    // Auto-connect: the ping cycle finds it reachable, then it connects and polls.
+    return announce(loopback(last), announced)
+            && fixture->tickUntil([&] { return fixture->probe.device(0).connected; }, 30000)
+            && device.hasClient();
 }
 
 void TestMainWindowTicks::verifySlotMatchesRecord(int row)
@@ -173,34 +210,36 @@ void TestMainWindowTicks::firstDeviceRegisters()
 void TestMainWindowTicks::operatorName_data()
 {
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("registered");
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("noname takes the serial") << ""
-                                             << "4000000001"
+    QTest::newRow("noname takes the serial") << "noname" << false << "4000000001"
                                              << "4000000001";
-    QTest::newRow("an own name stays") << "Anna"
-                                       << "4000000001"
+    QTest::newRow("an own name stays") << "Anna" << false << "4000000001"
                                        << "Anna";
-    QTest::newRow("only noname exactly") << "NoName"
-                                         << "4000000001"
+    QTest::newRow("only noname exactly") << "NoName" << false << "4000000001"
                                          << "NoName";
-    QTest::newRow("control characters dropped") << ""
-                                                << "40\t00\x1b[2J01"
+    QTest::newRow("only into an empty registry") << "noname" << true << "4000000001"
+                                                 << "noname";
+    QTest::newRow("control characters dropped") << "noname" << false << "40\t00\x1b[2J01"
                                                 << "4000[2J01";
-    QTest::newRow("nothing printable keeps noname") << ""
-                                                    << "\x01\x02"
+    QTest::newRow("nothing printable keeps noname") << "noname" << false << "\x01\x02"
                                                     << "noname";
 }
 
 void TestMainWindowTicks::operatorName()
 {
     QFETCH(QString, stored);
+    QFETCH(bool, registered);
     QFETCH(QString, serial);
     QFETCH(QString, expected);
     fixture->writeSettings([&](Settings &settings) { settings.operatorRecord.setNameText(stored); });
-    openWith({});
+    QList<Machine> records;
+    if (registered)
+        records.append(WindowFixture::deviceRecord("4000000009", "Known", loopbackText(9)));
+    openWith(records);
     QVERIFY(announce(loopback(4), serial));
-    QVERIFY(fixture->tickUntil([&] { return registry().count == 1; }));
+    QVERIFY(fixture->tickUntil([&] { return registry().count == records.size() + 1; }));
     QCOMPARE(fixture->probe.settings().operatorRecord.getNameText(), expected);
 }
 
@@ -227,6 +266,71 @@ void TestMainWindowTicks::operatorNameFromSerial()
     QFETCH(QString, serial);
     QFETCH(QString, expected);
     QCOMPARE(::operatorNameFromSerial(serial), expected);
+}
+
+void TestMainWindowTicks::registerAnnouncement_data()
+{
+    QTest::addColumn<QStringList>("serials");
+    QTest::addColumn<QString>("announced");
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("serialsAfter");
+    QTest::addColumn<int>("indexAfter");
+    const QStringList two = {"A", "B"};
+    const QStringList five = {"A", "B", "C", "D", "E"};
+    QTest::newRow("into an empty registry")
+            << QStringList() << "N" << true << 0 << QStringList{"N"} << 0;
+    QTest::newRow("known") << two << "B" << false << 1 << two << 1;
+    QTest::newRow("same serial twice: the later") << QStringList{"A", "B", "A", "C"} << "A" << false
+                                                  << 2 << QStringList{"A", "B", "A", "C"} << 2;
+    QTest::newRow("case counts") << two << "b" << true << 0 << QStringList{"b", "A", "B"} << 2;
+    QTest::newRow("five held: the last makes room")
+            << five << "N" << true << 0 << QStringList{"N", "A", "B", "C", "D"} << 4;
+    QTest::newRow("six held: no slot for the new one")
+            << (five + QStringList{"F"}) << "N" << true << 0
+            << QStringList{"N", "A", "B", "C", "D", "E", "F"} << 5;
+}
+
+void TestMainWindowTicks::registerAnnouncement()
+{
+    QFETCH(QStringList, serials);
+    QFETCH(QString, announced);
+    QFETCH(bool, isNew);
+    QFETCH(int, current);
+    QFETCH(QStringList, serialsAfter);
+    QFETCH(int, indexAfter);
+    Machines store;
+    QJsonObject file;
+    QList<Machine> records;
+    for (const QString &serial : serials)
+        records.append(WindowFixture::deviceRecord(serial, serial + QStringLiteral(" box"),
+                                                   loopbackText(120)));
+    store.items = records;
+    store.count = int(records.size());
+    store.writeDB(file);
+    // Read as from "machines.dat": the slots of the list positions.
+    store.readBaseMem(file);
+    store.cursor = store.count;
+
+    const Machine received = WindowFixture::deviceRecord(announced, QString(), loopbackText(121));
+    QCOMPARE(::registerAnnouncement(store, received, MainWindow::deviceSlotCount), isNew);
+    QCOMPARE(store.cursor, current);
+    QStringList after;
+    for (const Machine &record : std::as_const(store.items))
+        after.append(record.getSNText());
+    QCOMPARE(after, serialsAfter);
+    const Machine &merged = store.items.at(current);
+    QCOMPARE(merged.getIndexTable(), indexAfter);
+    QCOMPARE(merged.getIPText(), loopbackText(121));
+    QVERIFY(merged.testResponsive());
+    if (isNew) {
+        QVERIFY(merged.getAutoconnect());
+        QCOMPARE(merged.getNiNameText(), announced);
+        QCOMPARE(merged.getSelectedIPText(), loopbackText(121));
+    } else {
+        QCOMPARE(merged.getNiNameText(), announced + QStringLiteral(" box"));
+        QCOMPARE(merged.getSelectedIPText(), loopbackText(120));
+    }
 }
 
 void TestMainWindowTicks::untaggedDatagramChangesNothing()
@@ -259,12 +363,7 @@ void TestMainWindowTicks::fullRegistry()
     QFETCH(int, records);
     QFETCH(int, countAfter);
     QFETCH(int, newIndex);
-    QList<Machine> list;
-    for (int i = 0; i < records; ++i)
-        list.append(WindowFixture::deviceRecord(QStringLiteral("40000000%1").arg(10 + i),
-                                                QStringLiteral("Box %1").arg(i),
-                                                loopbackText(10 + i)));
-    openWith(list);
+    openWith(numberedRecords(records, 10));
     for (int row = 0; row < qMin(records, MainWindow::deviceSlotCount); ++row)
         verifySlotMatchesRecord(row);
 
@@ -296,10 +395,13 @@ void TestMainWindowTicks::sameSerialTwice()
     front.setLastConnectedText(longAgo);
     back.setLastConnectedText(longAgo);
     openWith({front, back});
-    QVERIFY(announce(loopback(21), QStringLiteral("4000000020")));
-    // The later record in list order is the one renewed.
+    QVERIFY(announce(loopback(22), QStringLiteral("4000000020")));
+    // The later record in list order is the one renewed, and the one that takes the announced
+    // address.
     QVERIFY(fixture->tickUntil([&] { return registry().items.at(1).testResponsive(); }));
     QCOMPARE(registry().count, 2);
+    QCOMPARE(registry().items.at(1).getIPText(), loopbackText(22));
+    QCOMPARE(registry().items.at(0).getIPText(), loopbackText(20));
     QCOMPARE(registry().items.at(0).getLastConnectedText(), longAgo);
     QVERIFY(!registry().items.at(0).testResponsive());
 }
@@ -322,14 +424,7 @@ void TestMainWindowTicks::rebindMatchesRecords()
 void TestMainWindowTicks::rebindToNewAddressDisconnects()
 {
     VeltoSimulator device;
-    device.setWarmUpMilliseconds(0);
-    device.setSerialNumber(4000000040u);
-    QVERIFY(device.listen(loopback(40)));
-    openWith({});
-    QVERIFY(announce(loopback(40), QStringLiteral("4000000040")));
-    // Auto-connect: the ping cycle finds it reachable, then it connects and polls.
-    QVERIFY(fixture->tickUntil([&] { return fixture->probe.device(0).connected; }, 30000));
-    QVERIFY(device.hasClient());
+    QVERIFY(connectFirstDevice(device, 40, 4000000040u, QStringLiteral("4000000040")));
     QVERIFY(fixture->tickUntil([&] {
         return fixture->child<QLabel>("label_work_remainingTime")->text()
                 == fixture->probe.device(0).getTimeToEndText();
@@ -355,13 +450,8 @@ void TestMainWindowTicks::rebindToNewAddressDisconnects()
 void TestMainWindowTicks::registrationDuringRunKeepsRun()
 {
     VeltoSimulator device;
-    device.setWarmUpMilliseconds(0);
-    device.setSerialNumber(4000000050u);
-    QVERIFY(device.listen(loopback(50)));
-    openWith({});
-    QVERIFY(announce(loopback(50), QStringLiteral("4000000050")));
+    QVERIFY(connectFirstDevice(device, 50, 4000000050u, QStringLiteral("4000000050")));
     Velto &velto = fixture->probe.device(0);
-    QVERIFY(fixture->tickUntil([&] { return velto.connected; }, 30000));
 
     DrivenClock clock;
     Sequencer &sequencer = fixture->probe.sequencer(0);
@@ -396,6 +486,26 @@ void TestMainWindowTicks::registrationDuringRunKeepsRun()
     QVERIFY(device.hasClient());
 }
 
+void TestMainWindowTicks::serialFromTheDeviceKeepsTheLink()
+{
+    VeltoSimulator device;
+    // Announced in another form than the decimal one that its configuration answer gives.
+    QVERIFY(connectFirstDevice(device, 55, 4000000055u, QStringLiteral("SN-4000000055")));
+    Velto &velto = fixture->probe.device(0);
+    QVERIFY(fixture->tickUntil(
+            [&] { return registry().items.at(0).getSNText() == QStringLiteral("4000000055"); }));
+
+    // The same record at the same address: a binding for another device leaves its link.
+    QVERIFY(announce(loopback(56), QStringLiteral("4000000056")));
+    QVERIFY(fixture->tickUntil([&] { return registry().count == 2; }));
+    QCOMPARE(registry().items.at(1).getSNText(), QStringLiteral("4000000055"));
+    QVERIFY(velto.connected);
+    fixture->tick(5);
+    QVERIFY(velto.connected);
+    QVERIFY(device.hasClient());
+    verifySlotMatchesRecord(1);
+}
+
 void TestMainWindowTicks::programToWorkButtons_data()
 {
     QTest::addColumn<bool>("transmitting");
@@ -426,6 +536,58 @@ void TestMainWindowTicks::programToWorkButtons()
     fixture->tick();
     QCOMPARE(ui->pushButton_program_programToWork->isEnabled(), editorEnabled);
     QCOMPARE(ui->pushButton_programSelection_toWork->isEnabled(), listEnabled);
+}
+
+void TestMainWindowTicks::programToWorkButtonsWithoutSlot_data()
+{
+    QTest::addColumn<bool>("withRecord");
+    QTest::newRow("empty registry") << false;
+    QTest::newRow("selected record without a slot") << true;
+}
+
+void TestMainWindowTicks::programToWorkButtonsWithoutSlot()
+{
+    QFETCH(bool, withRecord);
+    QList<Machine> records;
+    if (withRecord)
+        records.append(WindowFixture::deviceRecord("4000000061", "A", loopbackText(61)));
+    openWith(records);
+    if (withRecord)
+        registry().items[0].registerIndexTable(MainWindow::deviceSlotCount);
+    Ui::MainWindow *ui = fixture->probe.ui();
+    ui->radioButton_programGenuine->setChecked(true);
+    // Both would be enabled by a tick that reached them: the tick ends before.
+    ui->pushButton_program_programToWork->setEnabled(false);
+    ui->pushButton_programSelection_toWork->setEnabled(false);
+    fixture->tick();
+    QVERIFY(!ui->pushButton_program_programToWork->isEnabled());
+    QVERIFY(!ui->pushButton_programSelection_toWork->isEnabled());
+}
+
+void TestMainWindowTicks::selectedRecord_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("empty registry") << 0 << 0 << -1;
+    QTest::newRow("first row by default") << 3 << 0 << 0;
+    QTest::newRow("a row of the first five") << 3 << 2 << 2;
+    QTest::newRow("negative counts as 0") << 3 << -2 << 0;
+    QTest::newRow("past the fifth counts as the fifth") << 7 << 6 << 4;
+    QTest::newRow("a stale row past the end: the first") << 3 << 4 << 0;
+    QTest::newRow("past the fifth and the end: the first") << 4 << 9 << 0;
+}
+
+void TestMainWindowTicks::selectedRecord()
+{
+    QFETCH(int, records);
+    QFETCH(int, row);
+    QFETCH(int, selected);
+    openWith(numberedRecords(records, 110));
+    fixture->probe.machineRowCursor() = row;
+    QCOMPARE(fixture->probe.selectedMachineRow(), selected);
+    // Read from the file: each of the first five serves the slot of its position.
+    QCOMPARE(fixture->probe.selectedSlot(), selected);
 }
 
 void TestMainWindowTicks::hintShownFor19Ticks()
@@ -618,28 +780,42 @@ void TestMainWindowTicks::deviceTableWidths()
 
 void TestMainWindowTicks::deviceTableRebuild_data()
 {
+    QTest::addColumn<int>("tab");
     QTest::addColumn<bool>("dirty");
     QTest::addColumn<int>("markAgoMilliseconds");
     QTest::addColumn<bool>("rebuilt");
     QTest::addColumn<bool>("markMoved");
-    QTest::newRow("dirty") << true << -5000 << true << false;
-    QTest::newRow("clean, mark ahead") << false << -5000 << false << false;
-    QTest::newRow("clean, under a second past the mark") << false << 500 << false << false;
-    QTest::newRow("clean, a whole second past the mark") << false << 1500 << true << true;
+    const int devices = MainTab::Devices;
+    QTest::newRow("dirty") << devices << true << -5000 << true << false;
+    QTest::newRow("clean, mark ahead") << devices << false << -5000 << false << false;
+    QTest::newRow("clean, under a second past the mark")
+            << devices << false << 500 << false << false;
+    QTest::newRow("clean, a whole second past the mark")
+            << devices << false << 1500 << true << true;
+    QTest::newRow("Work tab: neither") << int(MainTab::Work) << true << 1500 << false << false;
 }
 
 void TestMainWindowTicks::deviceTableRebuild()
 {
+    QFETCH(int, tab);
     QFETCH(bool, dirty);
     QFETCH(int, markAgoMilliseconds);
     QFETCH(bool, rebuilt);
     QFETCH(bool, markMoved);
     openWith({WindowFixture::deviceRecord("4000000090", "Alpha", loopbackText(90))});
-    fixture->switchTab(7);
+    fixture->switchTab(MainTab::Devices);
+    if (tab != MainTab::Devices)
+        fixture->switchTab(tab);
+    QTableWidget *table = fixture->child<QTableWidget>("tableWidget_machinesSelection");
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Alpha"));
+    // Changed behind the table's back: only a rebuild shows it.
+    registry().items[0].setNiNameText(QStringLiteral("Renamed"));
     const QDateTime mark = QDateTime::currentDateTime().addMSecs(-markAgoMilliseconds);
     fixture->probe.machinesRefreshTime() = mark;
     fixture->probe.machinesTableDirty() = dirty;
     fixture->windowTick();
+    QCOMPARE(table->item(0, 0)->text(),
+             rebuilt ? QStringLiteral("Renamed") : QStringLiteral("Alpha"));
     // A rebuild clears the dirty flag; only a forced one moves the mark 10 s ahead.
     QCOMPARE(fixture->probe.machinesTableDirty(), dirty && !rebuilt);
     if (markMoved) {
