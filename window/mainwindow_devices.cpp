@@ -101,8 +101,9 @@ void MainWindow::updateMachinesTableSize()
     const int k = rowIsSelectedRecord() ? selectedSlot() : -1;
     if (k >= 0) {
         const Velto &device = deviceSlots[k];
-        // A connection still wanted (a dead address retried for ever) must stay cancellable.
-        canDisconnect = device.connecting || device.connected;
+        // A connection still wanted (a dead address retried for ever, or a Connect waiting
+        // for a good ping) must stay cancellable.
+        canDisconnect = device.connecting || device.connectPending() || device.connected;
         canConnect = !canDisconnect;
     }
     ui->pushButton_machine_connect->setEnabled(canConnect);

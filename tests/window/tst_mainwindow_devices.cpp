@@ -69,6 +69,7 @@ private slots:
     void connectAddress();
     void announcementKeepsSelection();
     void disconnectWhileConnecting();
+    void disconnectWithdrawsPendingConnect();
     void connectUsesSelectedRecord();
     void autoToggles();
 
@@ -566,6 +567,45 @@ void TestMainWindowDevices::disconnectWhileConnecting()
     fixture->windowTick();
     QVERIFY(button("pushButton_machine_connect")->isEnabled());
     QVERIFY(!button("pushButton_machine_disconnect")->isEnabled());
+}
+
+void TestMainWindowDevices::disconnectWithdrawsPendingConnect()
+{
+    FakePing silent({});
+    QVERIFY(silent.isValid());
+    openWith({WindowFixture::deviceRecord(QStringLiteral("4000001689"), QStringLiteral("Box"),
+                                          loopbackText(89))});
+    Velto &velto = fixture->probe.device(0);
+    velto.setPingProgram(silent.program());
+    QVERIFY(fixture->tickUntil(
+            [&] { return silent.wasCalled() && velto.getMachineState() == M_IDLE; }));
+    selectRow(0);
+    fixture->windowTick();
+    QVERIFY(button("pushButton_machine_connect")->isEnabled());
+    QVERIFY(!button("pushButton_machine_disconnect")->isEnabled());
+
+    // The ping failed: the Connect waits for a good one, and the operator can call it off.
+    button("pushButton_machine_connect")->click();
+    fixture->tick();
+    QVERIFY(velto.connectPending());
+    fixture->windowTick();
+    QVERIFY(!button("pushButton_machine_connect")->isEnabled());
+    QVERIFY(button("pushButton_machine_disconnect")->isEnabled());
+    button("pushButton_machine_disconnect")->click();
+    // Nothing was under way: the request takes the long path, whose stop finds no link.
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("not connected, frame not sent")));
+    fixture->tick();
+    fixture->windowTick();
+    QVERIFY(button("pushButton_machine_connect")->isEnabled());
+    QVERIFY(!button("pushButton_machine_disconnect")->isEnabled());
+
+    // When the address answers later, nothing connects to it.
+    velto.setPingProgram(fixture->ping.program());
+    QVERIFY(fixture->tickUntil([&] { return velto.getPingStatus(); }));
+    fixture->tick(5);
+    QVERIFY(!velto.connecting);
+    QVERIFY(!logLines(*registry().items[0].getLogs()).contains(QStringLiteral("Try to connect")));
 }
 
 void TestMainWindowDevices::connectUsesSelectedRecord()
