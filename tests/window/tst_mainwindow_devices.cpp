@@ -65,6 +65,7 @@ private slots:
     void statusText_data();
     void statusText();
     void rowPastTheFifth();
+    void workTabTitleNamesSelectedDevice();
     void connectAddress_data();
     void connectAddress();
     void announcementKeepsSelection();
@@ -460,6 +461,30 @@ void TestMainWindowDevices::rowPastTheFifth()
         QCOMPARE(DeviceSlotState::hostOf(fixture->probe.device(k)), hosts.at(k));
         QVERIFY(!DeviceSlotState::autoConnectOf(fixture->probe.device(k)));
     }
+}
+
+void TestMainWindowDevices::workTabTitleNamesSelectedDevice()
+{
+    openWith(boxes(7, 74));
+    const auto title = [this] { return fixture->probe.ui()->MainPage->tabText(6); };
+    QLineEdit *nickname = fixture->child<QLineEdit>("lineEdit_workMachineName");
+    selectRow(2);
+    QCOMPARE(title(), QStringLiteral("Work\nBox 2"));
+    nickname->setText(QStringLiteral("Desk"));
+    QCOMPARE(title(), QStringLiteral("Work\nDesk"));
+
+    // Row 6 shows the seventh record, while the Work tab acts on the fifth.
+    selectRow(6);
+    QCOMPARE(nicknameField(), QStringLiteral("Box 6"));
+    QCOMPARE(title(), QStringLiteral("Work\nBox 4"));
+    nickname->setText(QStringLiteral("Shelf"));
+    QCOMPARE(registry().items.at(6).getNiNameText(), QStringLiteral("Shelf"));
+    QCOMPARE(title(), QStringLiteral("Work\nBox 4"));
+
+    // The deleted row names no record now; the Work tab still acts on the fifth.
+    button("pushButton_workDelete")->click();
+    QCOMPARE(nicknameField(), QString());
+    QCOMPARE(title(), QStringLiteral("Work\nBox 4"));
 }
 
 void TestMainWindowDevices::connectAddress_data()
