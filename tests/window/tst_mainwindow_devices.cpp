@@ -150,6 +150,8 @@ void TestMainWindowDevices::verifySlotMatchesRecord(int row)
 void TestMainWindowDevices::deviceAndLogTables()
 {
     QList<Machine> records = boxes(2, 50);
+    const QString heard = stampSecondsAgo(5);
+    records[0].setLastConnectedText(heard);
     records[0].setAutoconnect(true);
     records[1].setTypeText(QStringLiteral("Velto"));
     records[1].setSelectedIPText(loopbackText(49));
@@ -161,13 +163,8 @@ void TestMainWindowDevices::deviceAndLogTables()
 
     QTableWidget *table = deviceTable();
     QCOMPARE(table->rowCount(), 2);
-    const QStringList first = {"Box 0",
-                               "Unknown",
-                               "4000001650",
-                               "127.0.16.50",
-                               "Occupied",
-                               "1",
-                               registry().items[0].getLastConnectedText()};
+    const QStringList first = {"Box 0",    "Unknown", "4000001650", "127.0.16.50",
+                               "Occupied", "1",       heard};
     const QStringList second = {"Box 1",
                                 "Velto",
                                 "4000001651",
@@ -181,6 +178,9 @@ void TestMainWindowDevices::deviceAndLogTables()
         QVERIFY(!(table->item(0, column)->flags() & Qt::ItemIsEditable));
         QVERIFY(table->item(0, column)->flags() & Qt::ItemIsSelectable);
     }
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(table->item(0, 6)->text())
+                    .hasMatch());
     QCOMPARE(table->rowHeight(0), 25);
     QCOMPARE(table->item(0, 0)->toolTip(),
              QStringLiteral("Device nickname for easier orientation where it is located,\n for "
