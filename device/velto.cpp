@@ -168,6 +168,8 @@ void Velto::setConnect()
 
 void Velto::setDisconnect()
 {
+    // Left pending, a Connect to a dead address would connect whenever the address answers.
+    connectRequest = false;
     disconnectRequest = true;
 }
 

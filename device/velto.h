@@ -65,7 +65,10 @@ public:
     void setTCPIP(const QString &ip, const int &port);
     void setAutoConnect(bool on);
     void setConnect();
+    // Also withdraws a connect request that still waits for a good ping.
     void setDisconnect();
+    // A Connect not served yet: it waits for a good ping, however long that takes.
+    bool connectPending() const { return connectRequest; }
     bool getConnected() const { return connected; }
     void setNFFrequency(const float &lf);
     void setStartTransmit() { startRequest = true; }

@@ -101,8 +101,9 @@ void MainWindow::updateMachinesTableSize()
     const int k = rowIsSelectedRecord() ? selectedSlot() : -1;
     if (k >= 0) {
         const Velto &device = deviceSlots[k];
-        // A connection still wanted (a dead address retried for ever) must stay cancellable.
-        canDisconnect = device.connecting || device.connected;
+        // A connection still wanted (a dead address retried for ever, or a Connect waiting
+        // for a good ping) must stay cancellable.
+        canDisconnect = device.connecting || device.connectPending() || device.connected;
         canConnect = !canDisconnect;
     }
     ui->pushButton_machine_connect->setEnabled(canConnect);
@@ -158,8 +159,9 @@ void MainWindow::updateMachine()
     ui->label_workNetSerialNumber->setText(serial);
     ui->label_workNetIP->setText(address);
     ui->lineEdit_MachineDirectIP->setText(connectAddress);
+    // The title names the device the Work tab acts on, which a row past the fifth is not.
     if (registry.count > 1)
-        setTabWorkName(nickname);
+        setTabWorkName(registry.items.at(selectedMachineRow()).getNiNameText());
     machineEditorFilling = false;
 }
 
@@ -270,7 +272,7 @@ void MainWindow::on_lineEdit_workMachineName_textChanged(const QString &text)
     // The tick moves the registry's cursor, so the row's record is taken anew.
     selectRowRecord();
     registry.setNameText(text);
-    if (registry.count > 1)
+    if (registry.count > 1 && rowIsSelectedRecord())
         setTabWorkName(text);
     machinesTableDirty = true;
 }

@@ -53,6 +53,7 @@ private slots:
     void disconnectWithoutLinkEndsTheTick();
     void disconnectWhileConnected();
     void disconnectWhileIdle();
+    void disconnectWithdrawsPendingConnect();
     void setTCPIPWhileConnecting();
     void setTCPIPSameAddressChangesNothing();
     void goodPingWithAutoConnectConnectsOnce();
@@ -626,6 +627,32 @@ void TestVelto::disconnectWhileIdle()
         velto.pollMState100ms();
     QCOMPARE(velto.machineState, int(M_MACHINE_DISCONNECT2));
     QCOMPARE(logs.items.first().getNameText(), QStringLiteral("Disconnected"));
+}
+
+void TestVelto::disconnectWithdrawsPendingConnect()
+{
+    ProbeVelto velto;
+    Logs logs;
+    velto.setLogs(&logs);
+    // The ping fails: the Connect waits for a good one.
+    velto.setConnect();
+    velto.pollMState100ms();
+    QVERIFY(velto.connectPending());
+    QCOMPARE(velto.machineState, int(M_IDLE));
+
+    velto.setDisconnect();
+    QVERIFY(!velto.connectPending());
+    QTest::ignoreMessage(QtWarningMsg, unconnectedSend);
+    velto.pollMState100ms();
+    QCOMPARE(velto.machineState, int(M_MACHINE_DISCONNECT));
+    // The address answers later: the withdrawn Connect does not come back.
+    velto.pingOk = true;
+    for (int tick = 0; tick < 120; ++tick) {
+        velto.pollMState100ms();
+        QVERIFY(velto.machineState != M_MACHINE_CONNECT);
+    }
+    QVERIFY(!velto.connecting);
+    QVERIFY(!logLines(logs).contains(QStringLiteral("Try to connect")));
 }
 
 void TestVelto::setTCPIPWhileConnecting()

@@ -65,10 +65,12 @@ private slots:
     void statusText_data();
     void statusText();
     void rowPastTheFifth();
+    void workTabTitleNamesSelectedDevice();
     void connectAddress_data();
     void connectAddress();
     void announcementKeepsSelection();
     void disconnectWhileConnecting();
+    void disconnectWithdrawsPendingConnect();
     void connectUsesSelectedRecord();
     void autoToggles();
 
@@ -148,6 +150,8 @@ void TestMainWindowDevices::verifySlotMatchesRecord(int row)
 void TestMainWindowDevices::deviceAndLogTables()
 {
     QList<Machine> records = boxes(2, 50);
+    const QString heard = stampSecondsAgo(5);
+    records[0].setLastConnectedText(heard);
     records[0].setAutoconnect(true);
     records[1].setTypeText(QStringLiteral("Velto"));
     records[1].setSelectedIPText(loopbackText(49));
@@ -159,13 +163,8 @@ void TestMainWindowDevices::deviceAndLogTables()
 
     QTableWidget *table = deviceTable();
     QCOMPARE(table->rowCount(), 2);
-    const QStringList first = {"Box 0",
-                               "Unknown",
-                               "4000001650",
-                               "127.0.16.50",
-                               "Occupied",
-                               "1",
-                               registry().items[0].getLastConnectedText()};
+    const QStringList first = {"Box 0",    "Unknown", "4000001650", "127.0.16.50",
+                               "Occupied", "1",       heard};
     const QStringList second = {"Box 1",
                                 "Velto",
                                 "4000001651",
@@ -179,6 +178,9 @@ void TestMainWindowDevices::deviceAndLogTables()
         QVERIFY(!(table->item(0, column)->flags() & Qt::ItemIsEditable));
         QVERIFY(table->item(0, column)->flags() & Qt::ItemIsSelectable);
     }
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(table->item(0, 6)->text())
+                    .hasMatch());
     QCOMPARE(table->rowHeight(0), 25);
     QCOMPARE(table->item(0, 0)->toolTip(),
              QStringLiteral("Device nickname for easier orientation where it is located,\n for "
@@ -461,6 +463,30 @@ void TestMainWindowDevices::rowPastTheFifth()
     }
 }
 
+void TestMainWindowDevices::workTabTitleNamesSelectedDevice()
+{
+    openWith(boxes(7, 74));
+    const auto title = [this] { return fixture->probe.ui()->MainPage->tabText(6); };
+    QLineEdit *nickname = fixture->child<QLineEdit>("lineEdit_workMachineName");
+    selectRow(2);
+    QCOMPARE(title(), QStringLiteral("Work\nBox 2"));
+    nickname->setText(QStringLiteral("Desk"));
+    QCOMPARE(title(), QStringLiteral("Work\nDesk"));
+
+    // Row 6 shows the seventh record, while the Work tab acts on the fifth.
+    selectRow(6);
+    QCOMPARE(nicknameField(), QStringLiteral("Box 6"));
+    QCOMPARE(title(), QStringLiteral("Work\nBox 4"));
+    nickname->setText(QStringLiteral("Shelf"));
+    QCOMPARE(registry().items.at(6).getNiNameText(), QStringLiteral("Shelf"));
+    QCOMPARE(title(), QStringLiteral("Work\nBox 4"));
+
+    // The deleted row names no record now; the Work tab still acts on the fifth.
+    button("pushButton_workDelete")->click();
+    QCOMPARE(nicknameField(), QString());
+    QCOMPARE(title(), QStringLiteral("Work\nBox 4"));
+}
+
 void TestMainWindowDevices::connectAddress_data()
 {
     QTest::addColumn<QString>("typed");
@@ -566,6 +592,45 @@ void TestMainWindowDevices::disconnectWhileConnecting()
     fixture->windowTick();
     QVERIFY(button("pushButton_machine_connect")->isEnabled());
     QVERIFY(!button("pushButton_machine_disconnect")->isEnabled());
+}
+
+void TestMainWindowDevices::disconnectWithdrawsPendingConnect()
+{
+    FakePing silent({});
+    QVERIFY(silent.isValid());
+    openWith({WindowFixture::deviceRecord(QStringLiteral("4000001689"), QStringLiteral("Box"),
+                                          loopbackText(89))});
+    Velto &velto = fixture->probe.device(0);
+    velto.setPingProgram(silent.program());
+    QVERIFY(fixture->tickUntil(
+            [&] { return silent.wasCalled() && velto.getMachineState() == M_IDLE; }));
+    selectRow(0);
+    fixture->windowTick();
+    QVERIFY(button("pushButton_machine_connect")->isEnabled());
+    QVERIFY(!button("pushButton_machine_disconnect")->isEnabled());
+
+    // The ping failed: the Connect waits for a good one, and the operator can call it off.
+    button("pushButton_machine_connect")->click();
+    fixture->tick();
+    QVERIFY(velto.connectPending());
+    fixture->windowTick();
+    QVERIFY(!button("pushButton_machine_connect")->isEnabled());
+    QVERIFY(button("pushButton_machine_disconnect")->isEnabled());
+    button("pushButton_machine_disconnect")->click();
+    // Nothing was under way: the request takes the long path, whose stop finds no link.
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("not connected, frame not sent")));
+    fixture->tick();
+    fixture->windowTick();
+    QVERIFY(button("pushButton_machine_connect")->isEnabled());
+    QVERIFY(!button("pushButton_machine_disconnect")->isEnabled());
+
+    // When the address answers later, nothing connects to it.
+    velto.setPingProgram(fixture->ping.program());
+    QVERIFY(fixture->tickUntil([&] { return velto.getPingStatus(); }));
+    fixture->tick(5);
+    QVERIFY(!velto.connecting);
+    QVERIFY(!logLines(*registry().items[0].getLogs()).contains(QStringLiteral("Try to connect")));
 }
 
 void TestMainWindowDevices::connectUsesSelectedRecord()

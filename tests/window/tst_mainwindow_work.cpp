@@ -53,6 +53,7 @@ private slots:
     void programStoreWord_data();
     void programStoreWord();
     void programWithoutLines();
+    void withoutDevices();
     void progressColumnsDrawnAsBars();
 
     void startWritesHistoryAndLoadsSequencer();
@@ -281,7 +282,7 @@ void TestMainWindowWork::programToWork()
     VeltoSimulator device;
     QVERIFY(openConnected(device,
                           WindowFixture::programOf(QStringLiteral("Mixed"), 2,
-                                                 {WindowFixture::programLine("Alpha", 1), line}),
+                                                   {WindowFixture::programLine("Alpha", 1), line}),
                           10));
     Presets &own = fixture->probe.clients().history.presets;
     own.items = {timedPreset("Own", 2, "2000", "4", "client own")};
@@ -344,8 +345,9 @@ void TestMainWindowWork::programStoreWord()
 {
     QFETCH(bool, general);
     QFETCH(QString, word);
-    const ProgramInfo duo = WindowFixture::programOf(QStringLiteral("Duo"), 4,
-                                                   {WindowFixture::programLine("Alpha", 1)});
+    ProgramInfo duo = WindowFixture::programOf(QStringLiteral("Duo"), 4,
+                                               {WindowFixture::programLine("Alpha", 1)});
+    duo.setNotesText(QStringLiteral("for the evening"));
     seed({duo}, loopbackText(11), false);
     fixture->open();
     Programs &own = fixture->probe.clients().history.programs;
@@ -356,13 +358,23 @@ void TestMainWindowWork::programStoreWord()
     fixture->switchTab(6);
     QCOMPARE(fixture->child<QLabel>("label_workSelectionDB")->text(), word);
     QCOMPARE(fixture->child<QLabel>("label_programName")->text(), QStringLiteral("Duo.v.4"));
+    QCOMPARE(fixture->child<QLabel>("label_programNotes")->text(),
+             QStringLiteral("for the evening"));
+    QCOMPARE(workTable()->rowCount(), 1);
+
+    // The notes live in memory only: the list read back from the file has none.
+    fixture->open();
+    fixture->switchTab(6);
+    QCOMPARE(fixture->child<QLabel>("label_workSelectionDB")->text(), word);
+    QCOMPARE(fixture->child<QLabel>("label_programName")->text(), QStringLiteral("Duo.v.4"));
+    QCOMPARE(fixture->child<QLabel>("label_programNotes")->text(), QString());
     QCOMPARE(workTable()->rowCount(), 1);
 }
 
 void TestMainWindowWork::programWithoutLines()
 {
     seed({WindowFixture::programOf(QStringLiteral("Duo"), 1,
-                                 {WindowFixture::programLine("Nothing", 1)}),
+                                   {WindowFixture::programLine("Nothing", 1)}),
           WindowFixture::programOf(QStringLiteral("Empty"), 1, {})},
          loopbackText(12), false);
     fixture->open();
@@ -381,6 +393,30 @@ void TestMainWindowWork::programWithoutLines()
     QVERIFY(!work.hasUnresolvedItem);
     fixture->windowTick();
     QVERIFY(!start()->isEnabled());
+}
+
+void TestMainWindowWork::withoutDevices()
+{
+    seed({WindowFixture::programOf(QStringLiteral("Solo"), 1,
+                                   {WindowFixture::programLine("Alpha", 1)})},
+         QString(), false);
+    const QByteArray machinesBefore = readFileBytes(
+            fixture->dataFile(QStringLiteral("machines.dat")));
+    fixture->open();
+    sendFirstProgram();
+    for (const char *name : {"label_workSelectionDB", "label_programName", "label_programNotes",
+                             "label_work_totalTime", "label_work_remainingTime"})
+        QCOMPARE(fixture->child<QLabel>(name)->text(), QStringLiteral("--"));
+    QCOMPARE(workTable()->rowCount(), 0);
+    QVERIFY(!start()->isEnabled());
+    QVERIFY(!stop()->isEnabled());
+    // No work list to fill: nothing is written.
+    QCOMPARE(readFileBytes(fixture->dataFile(QStringLiteral("machines.dat"))), machinesBefore);
+    QVERIFY(QMetaObject::invokeMethod(fixture->window.get(), "on_pushButton_work_start_clicked"));
+    QVERIFY(QMetaObject::invokeMethod(fixture->window.get(), "on_pushButton_work_stop_clicked"));
+    QVERIFY(!fixture->probe.sequencer(0).transmitting);
+    QCOMPARE(fixture->probe.sequencer(0).getState(), int(S_IDLE));
+    QCOMPARE(storedNotes(fixture->dataPath(), anna).count, 1);
 }
 
 void TestMainWindowWork::progressColumnsDrawnAsBars()
@@ -411,8 +447,8 @@ void TestMainWindowWork::startWritesHistoryAndLoadsSequencer()
     VeltoSimulator device;
     QVERIFY(openConnected(device,
                           WindowFixture::programOf(QStringLiteral("Duo"), 3,
-                                                 {WindowFixture::programLine("Alpha", 1),
-                                                  WindowFixture::programLine("Beta", 1)}),
+                                                   {WindowFixture::programLine("Alpha", 1),
+                                                    WindowFixture::programLine("Beta", 1)}),
                           13));
     sendFirstProgram();
     QVERIFY(start()->isEnabled());
@@ -565,8 +601,8 @@ void TestMainWindowWork::longRunRefused()
     QVERIFY(openConnected(
             device,
             WindowFixture::programOf(QStringLiteral("Long"), 1,
-                                   {WindowFixture::programLine("Calm", 1, 1000),
-                                    WindowFixture::programLine("Calm", 1, secondMinutes)}),
+                                     {WindowFixture::programLine("Calm", 1, 1000),
+                                      WindowFixture::programLine("Calm", 1, secondMinutes)}),
             15));
     sendFirstProgram();
     QVERIFY(start()->isEnabled());
@@ -598,7 +634,7 @@ void TestMainWindowWork::startWithoutLoadedClient()
     QFETCH(bool, unnamedClient);
     const QString address = loopbackText(16);
     seed({WindowFixture::programOf(QStringLiteral("Solo"), 1,
-                                 {WindowFixture::programLine("Alpha", 1)})},
+                                   {WindowFixture::programLine("Alpha", 1)})},
          address, true);
     // A first client without a name is not loaded at start; its history was never read.
     const Client unnamed = WindowFixture::client(QString());
@@ -630,7 +666,7 @@ void TestMainWindowWork::startWritesTheLoadedClientsHistory()
 {
     const QString address = loopbackText(18);
     seed({WindowFixture::programOf(QStringLiteral("Solo"), 1,
-                                 {WindowFixture::programLine("Alpha", 1)})},
+                                   {WindowFixture::programLine("Alpha", 1)})},
          address, true);
     const Client bert = WindowFixture::client(QStringLiteral("Bert"));
     fixture->writeClients({anna, bert});
@@ -658,7 +694,7 @@ void TestMainWindowWork::stopEndsTransmissionAfterLinkDropped()
     device.setWarmUpMilliseconds(0);
     QVERIFY(openConnected(device,
                           WindowFixture::programOf(QStringLiteral("Solo"), 1,
-                                                 {WindowFixture::programLine("Alpha", 1)}),
+                                                   {WindowFixture::programLine("Alpha", 1)}),
                           17));
     Sequencer &sequencer = fixture->probe.sequencer(0);
     Velto &velto = fixture->probe.device(0);
