@@ -69,6 +69,8 @@ public:
     void setDisconnect();
     // A Connect not served yet: it waits for a good ping, however long that takes.
     bool connectPending() const { return connectRequest; }
+    // Forgets a Connect that still waits for a good ping, sending nothing.
+    void withdrawConnect() { connectRequest = false; }
     bool getConnected() const { return connected; }
     void setNFFrequency(const float &lf);
     void setStartTransmit() { startRequest = true; }

@@ -278,6 +278,8 @@ void MainWindow::dropLink(int k)
     const bool live = device.tcpConnected || device.connected;
     if (live && device.getMachineState() != M_MACHINE_DELAYLED_DISCONNECT)
         device.MSetState(M_MACHINE_DELAYLED_DISCONNECT);
+    // A Connect the operator gave the slot's old record must not connect the next one.
+    device.withdrawConnect();
     sequencers[k].device = &device;
     sequencers[k].init();
 }

@@ -71,6 +71,7 @@ private slots:
     void announcementKeepsSelection();
     void disconnectWhileConnecting();
     void disconnectWithdrawsPendingConnect();
+    void pendingConnectEndsWithItsRecord();
     void connectUsesSelectedRecord();
     void autoToggles();
 
@@ -629,6 +630,37 @@ void TestMainWindowDevices::disconnectWithdrawsPendingConnect()
     velto.setPingProgram(fixture->ping.program());
     QVERIFY(fixture->tickUntil([&] { return velto.getPingStatus(); }));
     fixture->tick(5);
+    QVERIFY(!velto.connecting);
+    QVERIFY(!logLines(*registry().items[0].getLogs()).contains(QStringLiteral("Try to connect")));
+}
+
+// A Connect that waits for a good ping belongs to its record: once the record is gone, the
+// slot's next record is not connected by it.
+void TestMainWindowDevices::pendingConnectEndsWithItsRecord()
+{
+    FakePing silent({});
+    QVERIFY(silent.isValid());
+    openWith({WindowFixture::deviceRecord(QStringLiteral("4000001690"), QStringLiteral("Box"),
+                                          loopbackText(90))});
+    Velto &velto = fixture->probe.device(0);
+    velto.setPingProgram(silent.program());
+    QVERIFY(fixture->tickUntil(
+            [&] { return silent.wasCalled() && velto.getMachineState() == M_IDLE; }));
+    selectRow(0);
+    button("pushButton_machine_connect")->click();
+    fixture->tick();
+    QVERIFY(velto.connectPending());
+
+    button("pushButton_workDelete")->click();
+    fixture->child<QLineEdit>("lineEdit_manulaIP")->setText(loopbackText(91));
+    button("pushButton_addMachine")->click();
+    QCOMPARE(registry().count, 1);
+    QCOMPARE(registry().items[0].getIndexTable(), 0);
+    QVERIFY(!velto.connectPending());
+
+    // The new record's address answers; its Auto is off and nobody pressed Connect.
+    velto.setPingProgram(fixture->ping.program());
+    fixture->tick(20);
     QVERIFY(!velto.connecting);
     QVERIFY(!logLines(*registry().items[0].getLogs()).contains(QStringLiteral("Try to connect")));
 }
