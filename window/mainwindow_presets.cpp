@@ -4,8 +4,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "mainwindow_p.h"
 #include "codes.h"
+#include "mainwindow_p.h"
 
 #include <QHeaderView>
 
@@ -213,18 +213,14 @@ void MainWindow::on_pushButton_presetSelection_delete_clicked()
 
 void MainWindow::on_pushButton_presetSelection_moveUp_clicked()
 {
-    if (!presetListStore || !presetListStore->moveUpItem(presetRowCursor))
-        return;
-    --presetRowCursor;
-    updatePresetsTable();
+    if (presetListStore && moveRow(*presetListStore, presetRowCursor, true))
+        updatePresetsTable();
 }
 
 void MainWindow::on_pushButton_presetSelection_moveDown_clicked()
 {
-    if (!presetListStore || !presetListStore->moveDownItem(presetRowCursor))
-        return;
-    ++presetRowCursor;
-    updatePresetsTable();
+    if (presetListStore && moveRow(*presetListStore, presetRowCursor, false))
+        updatePresetsTable();
 }
 
 void MainWindow::on_pushButton_presetSelection_edit_clicked()

@@ -253,18 +253,14 @@ void MainWindow::on_pushButton_programSelection_delete_clicked()
 
 void MainWindow::on_pushButton_programSelection_moveUp_clicked()
 {
-    if (!programListStore || !programListStore->moveUpItem(programRowCursor))
-        return;
-    --programRowCursor;
-    updateProgramsTable();
+    if (programListStore && moveRow(*programListStore, programRowCursor, true))
+        updateProgramsTable();
 }
 
 void MainWindow::on_pushButton_programSelection_moveDown_clicked()
 {
-    if (!programListStore || !programListStore->moveDownItem(programRowCursor))
-        return;
-    ++programRowCursor;
-    updateProgramsTable();
+    if (programListStore && moveRow(*programListStore, programRowCursor, false))
+        updateProgramsTable();
 }
 
 void MainWindow::on_pushButton_programSelection_edit_clicked()
@@ -356,8 +352,7 @@ void MainWindow::showProgram()
 void MainWindow::clearUIProgram()
 {
     programEditorFilling = true;
-    editorProgram.setFilterText(QString());
-    editorProgram.recreateItems(0);
+    emptyList(editorProgram);
     setTabProgramName(QString());
     ui->label_program_status->clear();
     ui->lineEdit_program_name->setReadOnly(true);
@@ -497,8 +492,7 @@ void MainWindow::on_pushButton_program_moveUp_clicked()
 {
     if (editorProgram.count == 0)
         return;
-    if (editorProgram.moveUpItem(programLineRowCursor))
-        --programLineRowCursor;
+    moveRow(editorProgram, programLineRowCursor, true);
     updateProgramTable();
 }
 
@@ -506,8 +500,7 @@ void MainWindow::on_pushButton_program_moveDown_clicked()
 {
     if (editorProgram.count == 0)
         return;
-    if (editorProgram.moveDownItem(programLineRowCursor))
-        ++programLineRowCursor;
+    moveRow(editorProgram, programLineRowCursor, false);
     updateProgramTable();
 }
 
