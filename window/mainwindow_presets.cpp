@@ -74,6 +74,8 @@ void MainWindow::readPresets()
                                            : ui->radioButton_presetClient);
     radio->setChecked(true);
     presetListStore = presetStoreOf(type);
+    // A store keeps the filter of its last search; the list shows what the box says.
+    presetListStore->setFilterText(ui->lineEdit_presetSelection_search->text());
     presetListRefreshing = false;
 }
 

@@ -127,6 +127,8 @@ void MainWindow::readPrograms()
     const bool general = appSettings.getProgramsGenuine();
     (general ? ui->radioButton_programGenuine : ui->radioButton_programClient)->setChecked(true);
     programListStore = programStoreOf(general);
+    // A store keeps the filter of its last search; the list shows what the box says.
+    programListStore->setFilterText(ui->lineEdit_programSelection_search->text());
     programListRefreshing = false;
 }
 

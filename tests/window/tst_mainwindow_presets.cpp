@@ -56,6 +56,9 @@ private slots:
     void addToProgram_data();
     void addToProgram();
     void searchRebuildsTheRows();
+    void storeSwitchShowsWhatTheSearchBoxSays();
+    void storeChoiceSurvivesRestart_data();
+    void storeChoiceSurvivesRestart();
     void doubleClickOnTheList_data();
     void doubleClickOnTheList();
     void columnWidths_data();
@@ -69,6 +72,8 @@ private:
               const QList<Preset> &genuine, int listStore, const QList<ProgramInfo> &programs = {});
     void editRow(int row, const QString &search = QString());
     void openProgram(int row);
+    QStringList shownNames() const;
+    QRadioButton *storeRadio(int store) const;
     Ui::MainWindow *ui() const { return fixture->probe.ui(); }
 
     std::unique_ptr<WindowFixture> fixture;
@@ -121,6 +126,27 @@ void TestMainWindowPresets::openProgram(int row)
     ui()->tableWidget_programSelection->selectRow(row);
     ui()->pushButton_programSelection_edit->click();
     QVERIFY(fixture->probe.programLoaded());
+}
+
+QStringList TestMainWindowPresets::shownNames() const
+{
+    QStringList names;
+    const QTableWidget *table = ui()->tableWidget_presetSelection;
+    for (int row = 0; row < table->rowCount(); ++row)
+        names.append(table->item(row, 0)->text());
+    return names;
+}
+
+QRadioButton *TestMainWindowPresets::storeRadio(int store) const
+{
+    switch (store) {
+    case PresetType::Genuine:
+        return ui()->radioButton_presetGenuine;
+    case PresetType::General:
+        return ui()->radioButton_presetGeneral;
+    default:
+        return ui()->radioButton_presetClient;
+    }
 }
 
 void TestMainWindowPresets::nameCheck_data()
@@ -408,6 +434,60 @@ void TestMainWindowPresets::searchRebuildsTheRows()
     ui()->pushButton_presetSelection_clear->click();
     QCOMPARE(rows(), all);
     QCOMPARE(table->item(3, 2)->toolTip(), QStringLiteral("about Gamma"));
+}
+
+void TestMainWindowPresets::storeSwitchShowsWhatTheSearchBoxSays()
+{
+    seed(presets({"Alpha", "Beta"}), {}, presets({"Lib", "Xeno"}), PresetType::Genuine);
+    fixture->switchTab(MainTab::Presets);
+    ui()->lineEdit_presetSelection_search->setText(QStringLiteral("Xe"));
+    QCOMPARE(shownNames(), QStringList{"Xeno"});
+    // The other store is shown through the search the box holds.
+    ui()->radioButton_presetGeneral->click();
+    QCOMPARE(shownNames(), QStringList());
+    ui()->pushButton_presetSelection_clear->click();
+    QCOMPARE(shownNames(), (QStringList{"Alpha", "Beta"}));
+    // An empty box hides none of the store switched back to.
+    ui()->radioButton_presetGenuine->click();
+    QCOMPARE(shownNames(), (QStringList{"Lib", "Xeno"}));
+}
+
+void TestMainWindowPresets::storeChoiceSurvivesRestart_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("Legitimate to General") << int(PresetType::Genuine) << int(PresetType::General);
+    QTest::newRow("General to Client") << int(PresetType::General) << int(PresetType::Client);
+    QTest::newRow("Client to Legitimate") << int(PresetType::Client) << int(PresetType::Genuine);
+}
+
+void TestMainWindowPresets::storeChoiceSurvivesRestart()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    seed(presets({"General one"}), presets({"Client one"}), presets({"Legitimate one"}), from);
+    const auto fileOf = [this](int store) {
+        return store == PresetType::Genuine
+                ? fixture->dataFile(genuineFile)
+                : (store == PresetType::General
+                           ? fixture->dataFile(generalFile)
+                           : fixture->dataFile(anna.getFileNameText() + QStringLiteral(".dat")));
+    };
+    const QStringList names{"Client one", "General one", "Legitimate one"};
+    fixture->switchTab(MainTab::Presets);
+    QCOMPARE(shownNames(), QStringList{names.at(from)});
+    QVERIFY(QFile::remove(fileOf(from)));
+    storeRadio(to)->click();
+    // The store switched away from is written at once.
+    QVERIFY(QFile::exists(fileOf(from)));
+    QCOMPARE(shownNames(), QStringList{names.at(to)});
+    fixture->close();
+
+    fixture->open();
+    for (int store : {PresetType::Client, PresetType::General, PresetType::Genuine})
+        QCOMPARE(storeRadio(store)->isChecked(), store == to);
+    fixture->switchTab(MainTab::Presets);
+    QCOMPARE(shownNames(), QStringList{names.at(to)});
 }
 
 void TestMainWindowPresets::doubleClickOnTheList_data()

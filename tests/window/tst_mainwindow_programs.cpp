@@ -56,6 +56,7 @@ private slots:
     void programToWorkSendsTheEditedProgram();
     void programToWorkWithoutNameAsksForOne();
     void sourceChoiceSurvivesRestart();
+    void sourceSwitchShowsWhatTheSearchBoxSays();
     void lineMovesAndDelete();
     void columnWidths_data();
     void columnWidths();
@@ -444,14 +445,38 @@ void TestMainWindowPrograms::sourceChoiceSurvivesRestart()
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Client one"));
 }
 
+void TestMainWindowPrograms::sourceSwitchShowsWhatTheSearchBoxSays()
+{
+    seed({WindowFixture::program("Alpha", 1), WindowFixture::program("Beta", 1)},
+         {WindowFixture::program("Alpine", 1), WindowFixture::program("Own", 1)}, true);
+    fixture->switchTab(MainTab::Programs);
+    const auto shown = [this] {
+        QStringList names;
+        const QTableWidget *table = ui()->tableWidget_programSelection;
+        for (int row = 0; row < table->rowCount(); ++row)
+            names.append(table->item(row, 0)->text());
+        return names;
+    };
+    ui()->lineEdit_programSelection_search->setText(QStringLiteral("Al"));
+    QCOMPARE(shown(), QStringList{"Alpha"});
+    // The other store is shown through the search the box holds.
+    ui()->radioButton_programClient->click();
+    QCOMPARE(shown(), QStringList{"Alpine"});
+    ui()->pushButton_programSelection_clear->click();
+    QCOMPARE(shown(), (QStringList{"Alpine", "Own"}));
+    // An empty box hides none of the store switched back to.
+    ui()->radioButton_programGenuine->click();
+    QCOMPARE(shown(), (QStringList{"Alpha", "Beta"}));
+}
+
 void TestMainWindowPrograms::lineMovesAndDelete()
 {
-    seed({WindowFixture::program("P", 1, {{"One", 1}, {"Two", 1}, {"Three", 1}})},
-         {WindowFixture::program("Other", 1)}, true);
+    seed({WindowFixture::program("P", 1, {{"One", 1}, {"Two", 1}, {"Three", 1}})}, {}, true);
     editRow(0);
-    // The list showing the (non-empty) client store has no say over the editor's lines.
+    // The list now shows the empty client store, which has no say over the editor's lines.
     fixture->switchTab(MainTab::Programs);
     ui()->radioButton_programClient->click();
+    QCOMPARE(ui()->tableWidget_programSelection->rowCount(), 0);
     fixture->switchTab(MainTab::Program);
     QTableWidget *table = ui()->tableWidget_program;
     table->selectRow(2);
