@@ -456,6 +456,9 @@ void MainWindow::savePreset()
             dropNewPreset();
         return;
     }
+    // A preset without a name could not be opened again, so an emptied name keeps what it had.
+    if (actualPreset.name.isEmpty())
+        return;
     int edited = editedPresetIndex();
     if (edited < 0)
         return;

@@ -51,6 +51,7 @@ private slots:
     void overwriteKeepsTheEditedRecord_data();
     void overwriteKeepsTheEditedRecord();
     void editingALegitimatePresetWritesOnlyItsFile();
+    void emptiedNameIsNotSaved();
     void newPresetNotKeptIsRemovedFromTheFile_data();
     void newPresetNotKeptIsRemovedFromTheFile();
     void addToProgram_data();
@@ -278,6 +279,20 @@ void TestMainWindowPresets::editingALegitimatePresetWritesOnlyItsFile()
     QCOMPARE(stored.at(1).getNotesText(), QStringLiteral("edited"));
     QCOMPARE(stored.at(1).getWorkTimeInt(), 9);
     QCOMPARE(stored.at(0).getVariableText(), QStringLiteral("5000"));
+}
+
+void TestMainWindowPresets::emptiedNameIsNotSaved()
+{
+    seed(presets({"Alpha", "Beta"}), {}, {}, PresetType::General);
+    editRow(1);
+    ui()->lineEdit_preset_name->clear();
+    QVERIFY(ui()->label_preset_name_info->text().isEmpty());
+    ui()->lineEdit_preset_variable->setText(QStringLiteral("7777"));
+    fixture->switchTab(MainTab::Tools);
+    // A preset without a name could not be opened again: Edit on it opens the first preset.
+    const QList<Preset> stored = fixture->readPresets(generalFile);
+    QCOMPARE(WindowFixture::recordNames(stored), (QStringList{"Alpha.v.1", "Beta.v.1"}));
+    QCOMPARE(stored.at(1).getVariableText(), QStringLiteral("5000"));
 }
 
 void TestMainWindowPresets::newPresetNotKeptIsRemovedFromTheFile_data()
