@@ -1,5 +1,5 @@
-#include "dialognotes.h"
 #include "codes.h"
+#include "dialognotes.h"
 #include "windowfixture.h"
 
 #include <QColor>

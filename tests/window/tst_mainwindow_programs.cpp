@@ -62,6 +62,7 @@ private slots:
     void columnWidths();
     void listButtonsNeedAClientForTheClientStore_data();
     void listButtonsNeedAClientForTheClientStore();
+    void operatorWalkThroughTheTabs();
 
 private:
     // Anna's history holds the client programs; the General programs are in "programs.dat".
@@ -557,6 +558,102 @@ void TestMainWindowPrograms::listButtonsNeedAClientForTheClientStore()
           ui()->pushButton_programSelection_moveUp, ui()->pushButton_programSelection_moveDown,
           ui()->pushButton_programSelection_edit})
         QCOMPARE(button->isEnabled(), enabled);
+}
+
+void TestMainWindowPrograms::operatorWalkThroughTheTabs()
+{
+    fixture->writeMachines({WindowFixture::deviceRecord("4000000182", "Box", "127.0.18.4")});
+    fixture->open();
+
+    // A client.
+    ui()->pushButton_clientSelection_new->click();
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Client));
+    ui()->lineEdit_client_name->setText(QStringLiteral("Anna"));
+    ui()->plainTextEdit_client_notes1->setPlainText(QStringLiteral("Hill 3"));
+    fixture->switchTab(MainTab::Clients);
+
+    // A General preset.
+    fixture->switchTab(MainTab::Presets);
+    ui()->radioButton_presetGeneral->click();
+    ui()->pushButton_presetSelection_new->click();
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Preset));
+    ui()->lineEdit_preset_name->setText(QStringLiteral("Calm"));
+    ui()->spinBox_preset_mutation->setValue(1);
+    ui()->lineEdit_preset_variable->setText(QStringLiteral("4400"));
+    ui()->lineEdit_preset_workTime->setText(QStringLiteral("7"));
+
+    // A General program of two lines from it, the second with a time of its own.
+    fixture->switchTab(MainTab::Programs);
+    ui()->radioButton_programGenuine->click();
+    ui()->pushButton_programSelection_new->click();
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Program));
+    type(QStringLiteral("Evening"), 1);
+    for (int line = 0; line < 2; ++line) {
+        ui()->pushButton_program_addPreset->click();
+        QCOMPARE(fixture->probe.currentTab(), int(MainTab::Presets));
+        ui()->tableWidget_presetSelection->selectRow(0);
+        ui()->pushButton_presetSelection_toProgram->click();
+        QCOMPARE(fixture->probe.hintLabel()->text(), QStringLiteral(" Added to program"));
+        fixture->switchTab(MainTab::Program);
+    }
+    QCOMPARE(ui()->tableWidget_program->rowCount(), 2);
+    ui()->tableWidget_program->item(1, 4)->setText(QStringLiteral("3"));
+    QCOMPARE(ui()->tableWidget_program->item(1, 4)->text(), QStringLiteral("3 (7)"));
+    QCOMPARE(ui()->label_program_totalTime->text(), QStringLiteral("10"));
+    ui()->pushButton_program_programToWork->click();
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Work));
+    fixture->close();
+
+    // Every file holds what was made, read back by the store classes.
+    Clients clients;
+    clients.initBase(fixture->dataPath());
+    QVERIFY(clients.readBase());
+    QCOMPARE(clients.count, 1);
+    const Client &anna = clients.items.at(0);
+    QCOMPARE(anna.getNameText(), QStringLiteral("Anna"));
+    QCOMPARE(anna.getNotes1Text(), QStringLiteral("Hill 3"));
+    const History history = fixture->readHistory(anna);
+    QVERIFY(QFile::exists(fixture->dataFile(anna.getFileNameText() + QStringLiteral(".dat"))));
+    QCOMPARE(history.notes.count + history.presets.count + history.programs.count, 0);
+
+    const QList<Preset> presets = fixture->readPresets(QStringLiteral("presets.dat"));
+    QCOMPARE(WindowFixture::recordNames(presets), QStringList{"Calm.v.1"});
+    QCOMPARE(presets.at(0).getVariableText(), QStringLiteral("4400"));
+    QCOMPARE(presets.at(0).getWorkTimeInt(), 7);
+    QCOMPARE(presets.at(0).getSignedAutorText(), QStringLiteral("noname"));
+    QVERIFY(fixture->readPresets(QStringLiteral("genpresets.dat")).isEmpty());
+
+    const QList<ProgramInfo> programs = fixture->readPrograms();
+    QCOMPARE(WindowFixture::recordNames(programs), QStringList{"Evening.v.1"});
+    const ProgramInfo &evening = programs.at(0);
+    QCOMPARE(WindowFixture::recordNames(evening.program.items),
+             (QStringList{"Calm.v.1", "Calm.v.1"}));
+    QVERIFY(evening.program.items.at(0).getWorkTimeInt() < 0);
+    QCOMPARE(evening.program.items.at(1).getWorkTimeInt(), 3);
+    QCOMPARE(evening.getWorkTimeText(), QStringLiteral("10"));
+    QCOMPARE(evening.getSignedAutorText(), QStringLiteral("noname"));
+
+    Machines registry;
+    registry.initBase(fixture->dataPath());
+    QVERIFY(registry.readBase());
+    const Work *work = registry.getWork(0);
+    QCOMPARE(work->getProgramNameText(), QStringLiteral("Evening"));
+    QCOMPARE(work->getProgramVersionInt(), 1);
+    QCOMPARE(work->getProgramDatabaseInt(), int(PresetType::General));
+    QCOMPARE(work->count, 2);
+    for (int i = 0; i < 2; ++i) {
+        const WorkItem &item = work->items.at(i);
+        QCOMPARE(item.getNameText(), QStringLiteral("Calm"));
+        QCOMPARE(item.getVariableText(), QStringLiteral("4400"));
+        QCOMPARE(item.getDatabaseInt(), int(PresetType::General));
+        QCOMPARE(item.getWorkTimeInt(), i == 0 ? 7 : 3);
+    }
+
+    Settings settings;
+    settings.init(QStringLiteral("settings.dat"));
+    QVERIFY(settings.readSettings());
+    QCOMPARE(settings.getPresetsGenuine(), int(PresetType::General));
+    QVERIFY(settings.getProgramsGenuine());
 }
 
 QTEST_MAIN(TestMainWindowPrograms)
