@@ -143,3 +143,16 @@ void emptyList(Store &store)
     store.cursor = 0;
     store.filterOn = 0;
 }
+
+// Erases the record at a list's row. True when that was the record open in the editor (of
+// editStore, at editedIndex), which is then left with nothing to save into.
+template<typename Store>
+bool eraseRow(Store &list, int row, const Store *editStore, int editedIndex)
+{
+    list.selectItem(row);
+    if (!list.hasCurrent())
+        return false;
+    const bool edited = &list == editStore && list.cursor == editedIndex;
+    list.eraseItemDB();
+    return edited;
+}

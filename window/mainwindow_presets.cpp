@@ -204,12 +204,8 @@ void MainWindow::on_pushButton_presetSelection_delete_clicked()
 {
     if (!presetListStore)
         return;
-    presetListStore->selectItem(presetRowCursor);
-    if (presetListStore->hasCurrent()) {
-        if (presetListStore == presetEditStore && presetListStore->cursor == editedPresetIndex())
-            clearUIPreset();
-        presetListStore->eraseItem();
-    }
+    if (eraseRow(*presetListStore, presetRowCursor, presetEditStore, editedPresetIndex()))
+        clearUIPreset();
     updatePresetsTable();
 }
 

@@ -244,12 +244,8 @@ void MainWindow::on_pushButton_programSelection_delete_clicked()
     qCDebug(windowLog) << "delete program";
     if (!programListStore)
         return;
-    programListStore->selectItem(programRowCursor);
-    if (programListStore->hasCurrent()) {
-        if (programListStore == programEditStore && programListStore->cursor == editedProgramIndex())
-            clearUIProgram();
-        programListStore->eraseItemDB();
-    }
+    if (eraseRow(*programListStore, programRowCursor, programEditStore, editedProgramIndex()))
+        clearUIProgram();
     updateProgramsTable();
 }
 

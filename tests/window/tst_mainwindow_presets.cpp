@@ -62,6 +62,8 @@ private slots:
     void storeChoiceSurvivesRestart();
     void doubleClickOnTheList_data();
     void doubleClickOnTheList();
+    void listDeleteAndMoves_data();
+    void listDeleteAndMoves();
     void columnWidths_data();
     void columnWidths();
     void addToProgramNeedsAClientForTheClientStore_data();
@@ -539,6 +541,68 @@ void TestMainWindowPresets::doubleClickOnTheList()
         QCOMPARE(fixture->probe.editorProgram().items.at(0).getNameText(), QStringLiteral("Beta"));
     if (tab == MainTab::Preset)
         QCOMPARE(ui()->lineEdit_preset_name->text(), QStringLiteral("Beta"));
+}
+
+void TestMainWindowPresets::listDeleteAndMoves_data()
+{
+    QTest::addColumn<bool>("otherStore");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<bool>("editorOpen");
+
+    // The rows are General A, B, C (B open in the editor) and Legitimate X, Y.
+    const QString del = QStringLiteral("pushButton_presetSelection_delete");
+    const QString up = QStringLiteral("pushButton_presetSelection_moveUp");
+    const QString down = QStringLiteral("pushButton_presetSelection_moveDown");
+    const QStringList unchanged{"A.v.1", "B.v.1", "C.v.1"};
+    QTest::newRow("delete the open one")
+            << false << del << 1 << QStringList{"A.v.1", "C.v.1"} << false;
+    QTest::newRow("delete another") << false << del << 0 << QStringList{"B.v.1", "C.v.1"} << true;
+    QTest::newRow("delete at its row in the other store")
+            << true << del << 1 << QStringList{"X.v.1"} << true;
+    QTest::newRow("up") << false << up << 2 << QStringList{"A.v.1", "C.v.1", "B.v.1"} << true;
+    QTest::newRow("up on the first") << false << up << 0 << unchanged << true;
+    QTest::newRow("down") << false << down << 0 << QStringList{"B.v.1", "A.v.1", "C.v.1"} << true;
+    QTest::newRow("down on the last") << false << down << 2 << unchanged << true;
+}
+
+void TestMainWindowPresets::listDeleteAndMoves()
+{
+    QFETCH(bool, otherStore);
+    QFETCH(QString, button);
+    QFETCH(int, row);
+    QFETCH(QStringList, order);
+    QFETCH(bool, editorOpen);
+
+    seed(presets({"A", "B", "C"}), {}, presets({"X", "Y"}), PresetType::General);
+    editRow(1);
+    fixture->switchTab(MainTab::Presets);
+    if (otherStore)
+        ui()->radioButton_presetGenuine->click();
+    const QStringList before = otherStore
+            ? WindowFixture::recordNames(fixture->readPresets(genuineFile))
+            : WindowFixture::recordNames(fixture->readPresets(generalFile));
+    ui()->tableWidget_presetSelection->selectRow(row);
+    fixture->child<QPushButton>(qPrintable(button))->click();
+    QStringList shown;
+    for (int each = 0; each < ui()->tableWidget_presetSelection->rowCount(); ++each)
+        shown.append(ui()->tableWidget_presetSelection->item(each, 0)->text()
+                     + QStringLiteral(".v.1"));
+    QCOMPARE(shown, order);
+    QCOMPARE(fixture->probe.presetLoaded(), editorOpen);
+    QCOMPARE(ui()->lineEdit_preset_name->text(), editorOpen ? QStringLiteral("B") : QString());
+    // Written when the list is left.
+    QCOMPARE(otherStore ? WindowFixture::recordNames(fixture->readPresets(genuineFile))
+                        : WindowFixture::recordNames(fixture->readPresets(generalFile)),
+             before);
+    fixture->switchTab(MainTab::Tools);
+    QCOMPARE(otherStore ? WindowFixture::recordNames(fixture->readPresets(genuineFile))
+                        : WindowFixture::recordNames(fixture->readPresets(generalFile)),
+             order);
+    if (otherStore)
+        QCOMPARE(WindowFixture::recordNames(fixture->readPresets(generalFile)),
+                 (QStringList{"A.v.1", "B.v.1", "C.v.1"}));
 }
 
 void TestMainWindowPresets::columnWidths_data()

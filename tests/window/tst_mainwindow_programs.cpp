@@ -58,6 +58,8 @@ private slots:
     void sourceChoiceSurvivesRestart();
     void sourceSwitchShowsWhatTheSearchBoxSays();
     void lineMovesAndDelete();
+    void listDeleteAndMoves_data();
+    void listDeleteAndMoves();
     void columnWidths_data();
     void columnWidths();
     void listButtonsNeedAClientForTheClientStore_data();
@@ -498,6 +500,72 @@ void TestMainWindowPrograms::lineMovesAndDelete()
     fixture->switchTab(MainTab::Tools);
     QCOMPARE(WindowFixture::lineNames(fixture->readPrograms().first().program),
              (QStringList{"One", "Two"}));
+}
+
+void TestMainWindowPrograms::listDeleteAndMoves_data()
+{
+    QTest::addColumn<bool>("otherStore");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<bool>("editorOpen");
+
+    // The rows are General A, B, C (B open in the editor) and Anna's X, Y.
+    const QString del = QStringLiteral("pushButton_programSelection_delete");
+    const QString up = QStringLiteral("pushButton_programSelection_moveUp");
+    const QString down = QStringLiteral("pushButton_programSelection_moveDown");
+    const QStringList unchanged{"A.v.1", "B.v.1", "C.v.1"};
+    QTest::newRow("delete the open one")
+            << false << del << 1 << QStringList{"A.v.1", "C.v.1"} << false;
+    QTest::newRow("delete another") << false << del << 0 << QStringList{"B.v.1", "C.v.1"} << true;
+    QTest::newRow("delete at its row in the other store")
+            << true << del << 1 << QStringList{"X.v.1"} << true;
+    QTest::newRow("up") << false << up << 2 << QStringList{"A.v.1", "C.v.1", "B.v.1"} << true;
+    QTest::newRow("up on the first") << false << up << 0 << unchanged << true;
+    QTest::newRow("down") << false << down << 0 << QStringList{"B.v.1", "A.v.1", "C.v.1"} << true;
+    QTest::newRow("down on the last") << false << down << 2 << unchanged << true;
+}
+
+void TestMainWindowPrograms::listDeleteAndMoves()
+{
+    QFETCH(bool, otherStore);
+    QFETCH(QString, button);
+    QFETCH(int, row);
+    QFETCH(QStringList, order);
+    QFETCH(bool, editorOpen);
+
+    seed({WindowFixture::program("A", 1), WindowFixture::program("B", 1),
+          WindowFixture::program("C", 1)},
+         {WindowFixture::program("X", 1), WindowFixture::program("Y", 1)}, true);
+    editRow(1);
+    fixture->switchTab(MainTab::Programs);
+    if (otherStore)
+        ui()->radioButton_programClient->click();
+    const QStringList before = otherStore
+            ? WindowFixture::recordNames(fixture->readHistory(anna).programs.items)
+            : WindowFixture::recordNames(fixture->readPrograms());
+    ui()->tableWidget_programSelection->selectRow(row);
+    fixture->child<QPushButton>(qPrintable(button))->click();
+    QStringList shown;
+    for (int each = 0; each < ui()->tableWidget_programSelection->rowCount(); ++each)
+        shown.append(ui()->tableWidget_programSelection->item(each, 0)->text()
+                     + QStringLiteral(".v.1"));
+    QCOMPARE(shown, order);
+    QCOMPARE(fixture->probe.programLoaded(), editorOpen);
+    // A closed editor keeps its boxes' texts; its title names no program.
+    QCOMPARE(ui()->MainPage->tabText(MainTab::Program),
+             editorOpen ? QStringLiteral("Program\nB.v.1") : QStringLiteral("Program\n"));
+    // Written when the list is left.
+    QCOMPARE(otherStore ? WindowFixture::recordNames(fixture->readHistory(anna).programs.items)
+                        : WindowFixture::recordNames(fixture->readPrograms()),
+             before);
+    fixture->switchTab(MainTab::Tools);
+    QCOMPARE(otherStore ? WindowFixture::recordNames(fixture->readHistory(anna).programs.items)
+                        : WindowFixture::recordNames(fixture->readPrograms()),
+             order);
+    if (otherStore)
+        QCOMPARE(WindowFixture::recordNames(fixture->readPrograms()),
+                 (QStringList{"A.v.1", "B.v.1", "C.v.1"}));
 }
 
 void TestMainWindowPrograms::columnWidths_data()
