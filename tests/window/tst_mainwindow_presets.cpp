@@ -545,26 +545,7 @@ void TestMainWindowPresets::doubleClickOnTheList()
 
 void TestMainWindowPresets::listDeleteAndMoves_data()
 {
-    QTest::addColumn<bool>("otherStore");
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QStringList>("order");
-    QTest::addColumn<bool>("editorOpen");
-
-    // The rows are General A, B, C (B open in the editor) and Legitimate X, Y.
-    const QString del = QStringLiteral("pushButton_presetSelection_delete");
-    const QString up = QStringLiteral("pushButton_presetSelection_moveUp");
-    const QString down = QStringLiteral("pushButton_presetSelection_moveDown");
-    const QStringList unchanged{"A.v.1", "B.v.1", "C.v.1"};
-    QTest::newRow("delete the open one")
-            << false << del << 1 << QStringList{"A.v.1", "C.v.1"} << false;
-    QTest::newRow("delete another") << false << del << 0 << QStringList{"B.v.1", "C.v.1"} << true;
-    QTest::newRow("delete at its row in the other store")
-            << true << del << 1 << QStringList{"X.v.1"} << true;
-    QTest::newRow("up") << false << up << 2 << QStringList{"A.v.1", "C.v.1", "B.v.1"} << true;
-    QTest::newRow("up on the first") << false << up << 0 << unchanged << true;
-    QTest::newRow("down") << false << down << 0 << QStringList{"B.v.1", "A.v.1", "C.v.1"} << true;
-    QTest::newRow("down on the last") << false << down << 2 << unchanged << true;
+    WindowFixture::addListEditRows("preset");
 }
 
 void TestMainWindowPresets::listDeleteAndMoves()

@@ -73,6 +73,8 @@ private:
     // Opens the list's row in the editor: search, select, Edit.
     void editRow(int row, const QString &search = QString());
     void type(const QString &name, int version);
+    // The work list of the first device as "machines.dat" holds it.
+    Work storedWork() const;
     Ui::MainWindow *ui() const { return fixture->probe.ui(); }
 
     std::unique_ptr<WindowFixture> fixture;
@@ -119,6 +121,15 @@ void TestMainWindowPrograms::type(const QString &name, int version)
 {
     ui()->lineEdit_program_name->setText(name);
     ui()->spinBox_program_version->setValue(version);
+}
+
+Work TestMainWindowPrograms::storedWork() const
+{
+    Machines stored;
+    stored.initBase(fixture->dataPath());
+    stored.readBase();
+    const Work *work = stored.getWork(0);
+    return work ? *work : Work();
 }
 
 void TestMainWindowPrograms::nameCheck_data()
@@ -399,16 +410,13 @@ void TestMainWindowPrograms::programToWorkSendsTheEditedProgram()
     ui()->pushButton_program_programToWork->click();
     QCOMPARE(fixture->probe.currentTab(), int(MainTab::Work));
 
-    Machines stored;
-    stored.initBase(fixture->dataPath());
-    QVERIFY(stored.readBase());
-    const Work *work = stored.getWork(0);
-    QCOMPARE(work->getProgramNameText(), QStringLiteral("Beta"));
-    QCOMPARE(work->getProgramVersionInt(), 2);
-    QCOMPARE(work->getProgramDatabaseInt(), int(PresetType::General));
-    QCOMPARE(work->count, 1);
-    QCOMPARE(work->items.at(0).getNameText(), QStringLiteral("Pure"));
-    QCOMPARE(work->items.at(0).getWorkTimeInt(), 9);
+    const Work work = storedWork();
+    QCOMPARE(work.getProgramNameText(), QStringLiteral("Beta"));
+    QCOMPARE(work.getProgramVersionInt(), 2);
+    QCOMPARE(work.getProgramDatabaseInt(), int(PresetType::General));
+    QCOMPARE(work.count, 1);
+    QCOMPARE(work.items.at(0).getNameText(), QStringLiteral("Pure"));
+    QCOMPARE(work.items.at(0).getWorkTimeInt(), 9);
 }
 
 void TestMainWindowPrograms::programToWorkWithoutNameAsksForOne()
@@ -504,26 +512,7 @@ void TestMainWindowPrograms::lineMovesAndDelete()
 
 void TestMainWindowPrograms::listDeleteAndMoves_data()
 {
-    QTest::addColumn<bool>("otherStore");
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QStringList>("order");
-    QTest::addColumn<bool>("editorOpen");
-
-    // The rows are General A, B, C (B open in the editor) and Anna's X, Y.
-    const QString del = QStringLiteral("pushButton_programSelection_delete");
-    const QString up = QStringLiteral("pushButton_programSelection_moveUp");
-    const QString down = QStringLiteral("pushButton_programSelection_moveDown");
-    const QStringList unchanged{"A.v.1", "B.v.1", "C.v.1"};
-    QTest::newRow("delete the open one")
-            << false << del << 1 << QStringList{"A.v.1", "C.v.1"} << false;
-    QTest::newRow("delete another") << false << del << 0 << QStringList{"B.v.1", "C.v.1"} << true;
-    QTest::newRow("delete at its row in the other store")
-            << true << del << 1 << QStringList{"X.v.1"} << true;
-    QTest::newRow("up") << false << up << 2 << QStringList{"A.v.1", "C.v.1", "B.v.1"} << true;
-    QTest::newRow("up on the first") << false << up << 0 << unchanged << true;
-    QTest::newRow("down") << false << down << 0 << QStringList{"B.v.1", "A.v.1", "C.v.1"} << true;
-    QTest::newRow("down on the last") << false << down << 2 << unchanged << true;
+    WindowFixture::addListEditRows("program");
 }
 
 void TestMainWindowPrograms::listDeleteAndMoves()
@@ -701,16 +690,13 @@ void TestMainWindowPrograms::operatorWalkThroughTheTabs()
     QCOMPARE(evening.getWorkTimeText(), QStringLiteral("10"));
     QCOMPARE(evening.getSignedAutorText(), QStringLiteral("noname"));
 
-    Machines registry;
-    registry.initBase(fixture->dataPath());
-    QVERIFY(registry.readBase());
-    const Work *work = registry.getWork(0);
-    QCOMPARE(work->getProgramNameText(), QStringLiteral("Evening"));
-    QCOMPARE(work->getProgramVersionInt(), 1);
-    QCOMPARE(work->getProgramDatabaseInt(), int(PresetType::General));
-    QCOMPARE(work->count, 2);
+    const Work work = storedWork();
+    QCOMPARE(work.getProgramNameText(), QStringLiteral("Evening"));
+    QCOMPARE(work.getProgramVersionInt(), 1);
+    QCOMPARE(work.getProgramDatabaseInt(), int(PresetType::General));
+    QCOMPARE(work.count, 2);
     for (int i = 0; i < 2; ++i) {
-        const WorkItem &item = work->items.at(i);
+        const WorkItem &item = work.items.at(i);
         QCOMPARE(item.getNameText(), QStringLiteral("Calm"));
         QCOMPARE(item.getVariableText(), QStringLiteral("4400"));
         QCOMPARE(item.getDatabaseInt(), int(PresetType::General));
