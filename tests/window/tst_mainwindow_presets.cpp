@@ -136,7 +136,8 @@ QStringList TestMainWindowPresets::shownNames() const
     QStringList names;
     const QTableWidget *table = ui()->tableWidget_presetSelection;
     for (int row = 0; row < table->rowCount(); ++row)
-        names.append(table->item(row, 0)->text());
+        names.append(table->item(row, 0)->text() + QStringLiteral(".v.")
+                     + table->item(row, 1)->text());
     return names;
 }
 
@@ -458,15 +459,15 @@ void TestMainWindowPresets::storeSwitchShowsWhatTheSearchBoxSays()
     seed(presets({"Alpha", "Beta"}), {}, presets({"Lib", "Xeno"}), PresetType::Genuine);
     fixture->switchTab(MainTab::Presets);
     ui()->lineEdit_presetSelection_search->setText(QStringLiteral("Xe"));
-    QCOMPARE(shownNames(), QStringList{"Xeno"});
+    QCOMPARE(shownNames(), QStringList{"Xeno.v.1"});
     // The other store is shown through the search the box holds.
     ui()->radioButton_presetGeneral->click();
     QCOMPARE(shownNames(), QStringList());
     ui()->pushButton_presetSelection_clear->click();
-    QCOMPARE(shownNames(), (QStringList{"Alpha", "Beta"}));
+    QCOMPARE(shownNames(), (QStringList{"Alpha.v.1", "Beta.v.1"}));
     // An empty box hides none of the store switched back to.
     ui()->radioButton_presetGenuine->click();
-    QCOMPARE(shownNames(), (QStringList{"Lib", "Xeno"}));
+    QCOMPARE(shownNames(), (QStringList{"Lib.v.1", "Xeno.v.1"}));
 }
 
 void TestMainWindowPresets::storeChoiceSurvivesRestart_data()
@@ -492,19 +493,19 @@ void TestMainWindowPresets::storeChoiceSurvivesRestart()
     };
     const QStringList names{"Client one", "General one", "Legitimate one"};
     fixture->switchTab(MainTab::Presets);
-    QCOMPARE(shownNames(), QStringList{names.at(from)});
+    QCOMPARE(shownNames(), QStringList{names.at(from) + QStringLiteral(".v.1")});
     QVERIFY(QFile::remove(fileOf(from)));
     storeRadio(to)->click();
     // The store switched away from is written at once.
     QVERIFY(QFile::exists(fileOf(from)));
-    QCOMPARE(shownNames(), QStringList{names.at(to)});
+    QCOMPARE(shownNames(), QStringList{names.at(to) + QStringLiteral(".v.1")});
     fixture->close();
 
     fixture->open();
     for (int store : {PresetType::Client, PresetType::General, PresetType::Genuine})
         QCOMPARE(storeRadio(store)->isChecked(), store == to);
     fixture->switchTab(MainTab::Presets);
-    QCOMPARE(shownNames(), QStringList{names.at(to)});
+    QCOMPARE(shownNames(), QStringList{names.at(to) + QStringLiteral(".v.1")});
 }
 
 void TestMainWindowPresets::doubleClickOnTheList_data()
@@ -561,26 +562,20 @@ void TestMainWindowPresets::listDeleteAndMoves()
     fixture->switchTab(MainTab::Presets);
     if (otherStore)
         ui()->radioButton_presetGenuine->click();
-    const QStringList before = otherStore
-            ? WindowFixture::recordNames(fixture->readPresets(genuineFile))
-            : WindowFixture::recordNames(fixture->readPresets(generalFile));
+    const auto stored = [&] {
+        return WindowFixture::recordNames(
+                fixture->readPresets(otherStore ? genuineFile : generalFile));
+    };
+    const QStringList before = stored();
     ui()->tableWidget_presetSelection->selectRow(row);
     fixture->child<QPushButton>(qPrintable(button))->click();
-    QStringList shown;
-    for (int each = 0; each < ui()->tableWidget_presetSelection->rowCount(); ++each)
-        shown.append(ui()->tableWidget_presetSelection->item(each, 0)->text()
-                     + QStringLiteral(".v.1"));
-    QCOMPARE(shown, order);
+    QCOMPARE(shownNames(), order);
     QCOMPARE(fixture->probe.presetLoaded(), editorOpen);
     QCOMPARE(ui()->lineEdit_preset_name->text(), editorOpen ? QStringLiteral("B") : QString());
-    // Written when the list is left.
-    QCOMPARE(otherStore ? WindowFixture::recordNames(fixture->readPresets(genuineFile))
-                        : WindowFixture::recordNames(fixture->readPresets(generalFile)),
-             before);
+    // Written when the list is left; the other store is left alone.
+    QCOMPARE(stored(), before);
     fixture->switchTab(MainTab::Tools);
-    QCOMPARE(otherStore ? WindowFixture::recordNames(fixture->readPresets(genuineFile))
-                        : WindowFixture::recordNames(fixture->readPresets(generalFile)),
-             order);
+    QCOMPARE(stored(), order);
     if (otherStore)
         QCOMPARE(WindowFixture::recordNames(fixture->readPresets(generalFile)),
                  (QStringList{"A.v.1", "B.v.1", "C.v.1"}));

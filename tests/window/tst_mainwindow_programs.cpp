@@ -73,6 +73,8 @@ private:
     // Opens the list's row in the editor: search, select, Edit.
     void editRow(int row, const QString &search = QString());
     void type(const QString &name, int version);
+    // "name.v.version" of each row of the program list.
+    QStringList shownNames() const;
     // The work list of the first device as "machines.dat" holds it.
     Work storedWork() const;
     Ui::MainWindow *ui() const { return fixture->probe.ui(); }
@@ -121,6 +123,16 @@ void TestMainWindowPrograms::type(const QString &name, int version)
 {
     ui()->lineEdit_program_name->setText(name);
     ui()->spinBox_program_version->setValue(version);
+}
+
+QStringList TestMainWindowPrograms::shownNames() const
+{
+    QStringList names;
+    const QTableWidget *table = ui()->tableWidget_programSelection;
+    for (int row = 0; row < table->rowCount(); ++row)
+        names.append(table->item(row, 0)->text() + QStringLiteral(".v.")
+                     + table->item(row, 1)->text());
+    return names;
 }
 
 Work TestMainWindowPrograms::storedWork() const
@@ -461,23 +473,16 @@ void TestMainWindowPrograms::sourceSwitchShowsWhatTheSearchBoxSays()
     seed({WindowFixture::program("Alpha", 1), WindowFixture::program("Beta", 1)},
          {WindowFixture::program("Alpine", 1), WindowFixture::program("Own", 1)}, true);
     fixture->switchTab(MainTab::Programs);
-    const auto shown = [this] {
-        QStringList names;
-        const QTableWidget *table = ui()->tableWidget_programSelection;
-        for (int row = 0; row < table->rowCount(); ++row)
-            names.append(table->item(row, 0)->text());
-        return names;
-    };
     ui()->lineEdit_programSelection_search->setText(QStringLiteral("Al"));
-    QCOMPARE(shown(), QStringList{"Alpha"});
+    QCOMPARE(shownNames(), QStringList{"Alpha.v.1"});
     // The other store is shown through the search the box holds.
     ui()->radioButton_programClient->click();
-    QCOMPARE(shown(), QStringList{"Alpine"});
+    QCOMPARE(shownNames(), QStringList{"Alpine.v.1"});
     ui()->pushButton_programSelection_clear->click();
-    QCOMPARE(shown(), (QStringList{"Alpine", "Own"}));
+    QCOMPARE(shownNames(), (QStringList{"Alpine.v.1", "Own.v.1"}));
     // An empty box hides none of the store switched back to.
     ui()->radioButton_programGenuine->click();
-    QCOMPARE(shown(), (QStringList{"Alpha", "Beta"}));
+    QCOMPARE(shownNames(), (QStringList{"Alpha.v.1", "Beta.v.1"}));
 }
 
 void TestMainWindowPrograms::lineMovesAndDelete()
@@ -530,28 +535,22 @@ void TestMainWindowPrograms::listDeleteAndMoves()
     fixture->switchTab(MainTab::Programs);
     if (otherStore)
         ui()->radioButton_programClient->click();
-    const QStringList before = otherStore
-            ? WindowFixture::recordNames(fixture->readHistory(anna).programs.items)
-            : WindowFixture::recordNames(fixture->readPrograms());
+    const auto stored = [&] {
+        return WindowFixture::recordNames(otherStore ? fixture->readHistory(anna).programs.items
+                                                     : fixture->readPrograms());
+    };
+    const QStringList before = stored();
     ui()->tableWidget_programSelection->selectRow(row);
     fixture->child<QPushButton>(qPrintable(button))->click();
-    QStringList shown;
-    for (int each = 0; each < ui()->tableWidget_programSelection->rowCount(); ++each)
-        shown.append(ui()->tableWidget_programSelection->item(each, 0)->text()
-                     + QStringLiteral(".v.1"));
-    QCOMPARE(shown, order);
+    QCOMPARE(shownNames(), order);
     QCOMPARE(fixture->probe.programLoaded(), editorOpen);
     // A closed editor keeps its boxes' texts; its title names no program.
     QCOMPARE(ui()->MainPage->tabText(MainTab::Program),
              editorOpen ? QStringLiteral("Program\nB.v.1") : QStringLiteral("Program\n"));
-    // Written when the list is left.
-    QCOMPARE(otherStore ? WindowFixture::recordNames(fixture->readHistory(anna).programs.items)
-                        : WindowFixture::recordNames(fixture->readPrograms()),
-             before);
+    // Written when the list is left; the other store is left alone.
+    QCOMPARE(stored(), before);
     fixture->switchTab(MainTab::Tools);
-    QCOMPARE(otherStore ? WindowFixture::recordNames(fixture->readHistory(anna).programs.items)
-                        : WindowFixture::recordNames(fixture->readPrograms()),
-             order);
+    QCOMPARE(stored(), order);
     if (otherStore)
         QCOMPARE(WindowFixture::recordNames(fixture->readPrograms()),
                  (QStringList{"A.v.1", "B.v.1", "C.v.1"}));
