@@ -133,12 +133,7 @@ void TestMainWindowPresets::openProgram(int row)
 
 QStringList TestMainWindowPresets::shownNames() const
 {
-    QStringList names;
-    const QTableWidget *table = ui()->tableWidget_presetSelection;
-    for (int row = 0; row < table->rowCount(); ++row)
-        names.append(table->item(row, 0)->text() + QStringLiteral(".v.")
-                     + table->item(row, 1)->text());
-    return names;
+    return WindowFixture::shownNames(ui()->tableWidget_presetSelection);
 }
 
 QRadioButton *TestMainWindowPresets::storeRadio(int store) const

@@ -127,12 +127,7 @@ void TestMainWindowPrograms::type(const QString &name, int version)
 
 QStringList TestMainWindowPrograms::shownNames() const
 {
-    QStringList names;
-    const QTableWidget *table = ui()->tableWidget_programSelection;
-    for (int row = 0; row < table->rowCount(); ++row)
-        names.append(table->item(row, 0)->text() + QStringLiteral(".v.")
-                     + table->item(row, 1)->text());
-    return names;
+    return WindowFixture::shownNames(ui()->tableWidget_programSelection);
 }
 
 Work TestMainWindowPrograms::storedWork() const

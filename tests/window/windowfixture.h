@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -421,6 +422,15 @@ public:
         for (const Record &record : records)
             names.append(record.getNameText() + QStringLiteral(".v.")
                          + QString::number(record.getVersionInt()));
+        return names;
+    }
+    // "name.v.version" of each row of a list whose first two columns are name and version.
+    static QStringList shownNames(const QTableWidget *table)
+    {
+        QStringList names;
+        for (int row = 0; row < table->rowCount(); ++row)
+            names.append(table->item(row, 0)->text() + QStringLiteral(".v.")
+                         + table->item(row, 1)->text());
         return names;
     }
     static QStringList lineNames(const Program &lines)
