@@ -506,6 +506,9 @@ void MainWindow::on_pushButton_preset_toProgram_clicked()
 
 void MainWindow::on_pushButton_preset_copy_clicked()
 {
+    // Before any preset was opened there is no store to clone into.
+    if (!presetEditStore)
+        return;
     createPreset();
     const QString name = ui->lineEdit_preset_name->text();
     presetListStore->filterOn = 0;

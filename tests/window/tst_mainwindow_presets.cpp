@@ -68,6 +68,7 @@ private slots:
     void columnWidths();
     void addToProgramNeedsAClientForTheClientStore_data();
     void addToProgramNeedsAClientForTheClientStore();
+    void cloneBeforeAnyPresetWasOpened();
 
 private:
     // General, Anna's own and Legitimate presets; the list shows the store of listStore.
@@ -630,6 +631,17 @@ void TestMainWindowPresets::addToProgramNeedsAClientForTheClientStore()
           ui()->pushButton_presetSelection_moveUp, ui()->pushButton_presetSelection_moveDown,
           ui()->pushButton_presetSelection_edit})
         QVERIFY(button->isEnabled());
+}
+
+void TestMainWindowPresets::cloneBeforeAnyPresetWasOpened()
+{
+    seed(presets({"Alpha"}), {}, {}, PresetType::General);
+    // Its button is never enabled; the handler is reached directly.
+    QVERIFY(QMetaObject::invokeMethod(fixture->window.get(), "on_pushButton_preset_copy_clicked"));
+    QVERIFY(!fixture->probe.presetLoaded());
+    fixture->switchTab(MainTab::Tools);
+    QCOMPARE(WindowFixture::recordNames(fixture->readPresets(generalFile)),
+             QStringList{"Alpha.v.1"});
 }
 
 QTEST_MAIN(TestMainWindowPresets)
