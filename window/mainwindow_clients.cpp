@@ -3,9 +3,9 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "codes.h"
 #include "dialognotes.h"
 #include "mainwindow_p.h"
-#include "codes.h"
 
 #include <QColor>
 #include <QTableWidgetItem>
@@ -27,13 +27,6 @@ QList<int> clientsTableColumnWidths(int tableWidth)
 QList<int> historyTableColumnWidths(int tableWidth)
 {
     return {100, qMax(tableWidth - 150, 300)};
-}
-
-QTableWidgetItem *textCell(const QString &text, const QString &toolTip)
-{
-    auto *cell = new QTableWidgetItem(text);
-    cell->setToolTip(toolTip);
-    return cell;
 }
 
 // The background of a note's colour code; none for white, 6 and any other code.
@@ -88,15 +81,15 @@ QTableWidgetItem *historyNoteCell(const Note &note)
 {
     switch (note.getTypeInt()) {
     case RecordType::Preset:
-        return textCell(QStringLiteral("pre: ") + presetText(note), presetToolTip(note));
+        return readOnlyCell(QStringLiteral("pre: ") + presetText(note), presetToolTip(note));
     case RecordType::Program:
-        return textCell(QStringLiteral("pro: ") + nameVersion(note),
-                        MainWindow::tr("Double click to load program %1 to client program, not "
-                                       "implemented yes")
-                                .arg(nameVersion(note)));
+        return readOnlyCell(QStringLiteral("pro: ") + nameVersion(note),
+                            MainWindow::tr("Double click to load program %1 to client program, not "
+                                           "implemented yes")
+                                    .arg(nameVersion(note)));
     case RecordType::Notes: {
-        QTableWidgetItem *cell = textCell(note.getNoteText(),
-                                          MainWindow::tr("Double click to edit"));
+        QTableWidgetItem *cell = readOnlyCell(note.getNoteText(),
+                                              MainWindow::tr("Double click to edit"));
         // Only the three colours that the notes dialog offers tint the text.
         const int code = note.getColorInt();
         if (code >= NoteColor::Red && code <= NoteColor::Green)
@@ -104,19 +97,10 @@ QTableWidgetItem *historyNoteCell(const Note &note)
         return cell;
     }
     case RecordType::PresetNote:
-        return textCell(QStringLiteral(" - ") + presetText(note), presetToolTip(note));
+        return readOnlyCell(QStringLiteral(" - ") + presetText(note), presetToolTip(note));
     default:
         return nullptr;
     }
-}
-
-template<typename List>
-void emptyList(List &list)
-{
-    list.items.clear();
-    list.count = 0;
-    list.cursor = 0;
-    list.filterOn = 0;
 }
 
 void emptyHistory(History &history)
@@ -124,35 +108,6 @@ void emptyHistory(History &history)
     emptyList(history.notes);
     emptyList(history.presets);
     emptyList(history.programs);
-}
-
-// Empties the table and gives it one row per visible record of the list, in list order;
-// false, with the table left empty, when the list holds no record. The walk leaves the list's
-// cursor past its last record.
-template<typename List, typename FillRow>
-bool refillTable(QTableWidget *table, List &list, const FillRow &fillRow)
-{
-    table->setRowCount(0);
-    if (list.count == 0)
-        return false;
-    list.findFirstItem();
-    while (list.hasCurrent()) {
-        const int row = table->rowCount();
-        table->insertRow(row);
-        fillRow(row, list.items.at(list.cursor));
-        list.nextItem();
-    }
-    return true;
-}
-
-// A list move of the record at row; the row follows the record.
-template<typename List>
-bool moveRow(List &list, int &row, bool up)
-{
-    if (!(up ? list.moveUpItem(row) : list.moveDownItem(row)))
-        return false;
-    row += up ? -1 : 1;
-    return true;
 }
 
 // The dialog's result goes into the current note, the one handed to it here.
@@ -323,14 +278,19 @@ void MainWindow::updateClientsTable()
 {
     QTableWidget *table = ui->tableWidget_clientSelection;
     const int remembered = clientRowCursor;
-    // The walk leaves the cursor past the last client; selectLoadedClient puts it back.
-    const bool filled = refillTable(table, clientStore, [&](int row, const Client &client) {
-        table->setItem(row, 0, textCell(client.getNameText(), tr("Double click to edit")));
-        table->setItem(row, 1, textCell(client.getNotes1Text(), client.getNotes1Text()));
-        table->setItem(row, 2, textCell(client.getNotes2Text(), client.getNotes2Text()));
-    });
-    if (!filled)
+    if (clientStore.count == 0) {
+        table->setRowCount(0);
         return;
+    }
+    // The walk leaves the cursor past the last client; selectLoadedClient puts it back.
+    const QList<int> rows = visibleRecords(clientStore);
+    const QString editTip = tr("Double click to edit");
+    fillReadOnlyTable(table, int(rows.size()), [&](int row) {
+        const Client &client = clientStore.items.at(rows.at(row));
+        setReadOnlyCell(table, row, 0, client.getNameText(), editTip);
+        setReadOnlyCell(table, row, 1, client.getNotes1Text(), client.getNotes1Text());
+        setReadOnlyCell(table, row, 2, client.getNotes2Text(), client.getNotes2Text());
+    });
     updateClientsTableSize();
     table->selectRow(remembered);
 }
@@ -345,22 +305,27 @@ void MainWindow::updateHistoryTable()
 {
     QTableWidget *table = ui->tableWidget_clientHistory;
     const int remembered = historyRowCursor;
+    // Rows differ in which cells they have, so none is reused.
+    table->setRowCount(0);
     // One delegate serves every rebuild; the table owns it.
     if (!dynamic_cast<notesColorDelegate *>(table->itemDelegate()))
         table->setItemDelegate(new notesColorDelegate(table));
-    const bool filled = refillTable(
-            table, clientStore.history.notes, [&](int row, const Note &note) {
-                // The items of a run stand below their program without a date of their own.
-                if (note.getTypeInt() != RecordType::PresetNote) {
-                    auto *date = new QTableWidgetItem(note.getCreatedText());
-                    setBackground(date, note.getColorInt());
-                    table->setItem(row, 0, date);
-                }
-                if (QTableWidgetItem *text = historyNoteCell(note))
-                    table->setItem(row, 1, text);
-            });
-    if (!filled)
+    Notes &notes = clientStore.history.notes;
+    if (notes.count == 0)
         return;
+    const QList<int> rows = visibleRecords(notes);
+    table->setRowCount(int(rows.size()));
+    for (int row = 0; row < rows.size(); ++row) {
+        const Note &note = notes.items.at(rows.at(row));
+        // The items of a run stand below their program without a date of their own.
+        if (note.getTypeInt() != RecordType::PresetNote) {
+            QTableWidgetItem *date = readOnlyCell(note.getCreatedText());
+            setBackground(date, note.getColorInt());
+            table->setItem(row, 0, date);
+        }
+        if (QTableWidgetItem *text = historyNoteCell(note))
+            table->setItem(row, 1, text);
+    }
     updateHistoryTableSize();
     table->selectRow(remembered);
 }

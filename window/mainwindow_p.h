@@ -131,3 +131,37 @@ QList<int> visibleRecords(Store &store)
         indexes.append(store.cursor);
     return indexes;
 }
+
+// A list move of the record at a table's row, by the container's rules; the row follows the
+// record. False when nothing moved.
+template<typename Store>
+bool moveRow(Store &store, int &row, bool up)
+{
+    if (!(up ? store.moveUpItem(row) : store.moveDownItem(row)))
+        return false;
+    row += up ? -1 : 1;
+    return true;
+}
+
+// A list without records: count, cursor and filter 0.
+template<typename Store>
+void emptyList(Store &store)
+{
+    store.items.clear();
+    store.count = 0;
+    store.cursor = 0;
+    store.filterOn = 0;
+}
+
+// Erases the record at a list's row. True when that was the record open in the editor (of
+// editStore, at editedIndex), which is then left with nothing to save into.
+template<typename Store>
+bool eraseRow(Store &list, int row, const Store *editStore, int editedIndex)
+{
+    list.selectItem(row);
+    if (!list.hasCurrent())
+        return false;
+    const bool edited = &list == editStore && list.cursor == editedIndex;
+    list.eraseItemDB();
+    return edited;
+}

@@ -4,8 +4,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "mainwindow_p.h"
 #include "codes.h"
+#include "mainwindow_p.h"
 
 #include <QHeaderView>
 
@@ -74,6 +74,8 @@ void MainWindow::readPresets()
                                            : ui->radioButton_presetClient);
     radio->setChecked(true);
     presetListStore = presetStoreOf(type);
+    // A store keeps the filter of its last search; the list shows what the box says.
+    presetListStore->setFilterText(ui->lineEdit_presetSelection_search->text());
     presetListRefreshing = false;
 }
 
@@ -202,29 +204,21 @@ void MainWindow::on_pushButton_presetSelection_delete_clicked()
 {
     if (!presetListStore)
         return;
-    presetListStore->selectItem(presetRowCursor);
-    if (presetListStore->hasCurrent()) {
-        if (presetListStore == presetEditStore && presetListStore->cursor == editedPresetIndex())
-            clearUIPreset();
-        presetListStore->eraseItem();
-    }
+    if (eraseRow(*presetListStore, presetRowCursor, presetEditStore, editedPresetIndex()))
+        clearUIPreset();
     updatePresetsTable();
 }
 
 void MainWindow::on_pushButton_presetSelection_moveUp_clicked()
 {
-    if (!presetListStore || !presetListStore->moveUpItem(presetRowCursor))
-        return;
-    --presetRowCursor;
-    updatePresetsTable();
+    if (presetListStore && moveRow(*presetListStore, presetRowCursor, true))
+        updatePresetsTable();
 }
 
 void MainWindow::on_pushButton_presetSelection_moveDown_clicked()
 {
-    if (!presetListStore || !presetListStore->moveDownItem(presetRowCursor))
-        return;
-    ++presetRowCursor;
-    updatePresetsTable();
+    if (presetListStore && moveRow(*presetListStore, presetRowCursor, false))
+        updatePresetsTable();
 }
 
 void MainWindow::on_pushButton_presetSelection_edit_clicked()
@@ -458,6 +452,9 @@ void MainWindow::savePreset()
             dropNewPreset();
         return;
     }
+    // A preset without a name could not be opened again, so an emptied name keeps what it had.
+    if (actualPreset.name.isEmpty())
+        return;
     int edited = editedPresetIndex();
     if (edited < 0)
         return;
@@ -509,6 +506,9 @@ void MainWindow::on_pushButton_preset_toProgram_clicked()
 
 void MainWindow::on_pushButton_preset_copy_clicked()
 {
+    // Before any preset was opened there is no store to clone into.
+    if (!presetEditStore)
+        return;
     createPreset();
     const QString name = ui->lineEdit_preset_name->text();
     presetListStore->filterOn = 0;

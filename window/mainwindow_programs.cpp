@@ -127,6 +127,8 @@ void MainWindow::readPrograms()
     const bool general = appSettings.getProgramsGenuine();
     (general ? ui->radioButton_programGenuine : ui->radioButton_programClient)->setChecked(true);
     programListStore = programStoreOf(general);
+    // A store keeps the filter of its last search; the list shows what the box says.
+    programListStore->setFilterText(ui->lineEdit_programSelection_search->text());
     programListRefreshing = false;
 }
 
@@ -242,29 +244,21 @@ void MainWindow::on_pushButton_programSelection_delete_clicked()
     qCDebug(windowLog) << "delete program";
     if (!programListStore)
         return;
-    programListStore->selectItem(programRowCursor);
-    if (programListStore->hasCurrent()) {
-        if (programListStore == programEditStore && programListStore->cursor == editedProgramIndex())
-            clearUIProgram();
-        programListStore->eraseItemDB();
-    }
+    if (eraseRow(*programListStore, programRowCursor, programEditStore, editedProgramIndex()))
+        clearUIProgram();
     updateProgramsTable();
 }
 
 void MainWindow::on_pushButton_programSelection_moveUp_clicked()
 {
-    if (!programListStore || !programListStore->moveUpItem(programRowCursor))
-        return;
-    --programRowCursor;
-    updateProgramsTable();
+    if (programListStore && moveRow(*programListStore, programRowCursor, true))
+        updateProgramsTable();
 }
 
 void MainWindow::on_pushButton_programSelection_moveDown_clicked()
 {
-    if (!programListStore || !programListStore->moveDownItem(programRowCursor))
-        return;
-    ++programRowCursor;
-    updateProgramsTable();
+    if (programListStore && moveRow(*programListStore, programRowCursor, false))
+        updateProgramsTable();
 }
 
 void MainWindow::on_pushButton_programSelection_edit_clicked()
@@ -356,8 +350,7 @@ void MainWindow::showProgram()
 void MainWindow::clearUIProgram()
 {
     programEditorFilling = true;
-    editorProgram.setFilterText(QString());
-    editorProgram.recreateItems(0);
+    emptyList(editorProgram);
     setTabProgramName(QString());
     ui->label_program_status->clear();
     ui->lineEdit_program_name->setReadOnly(true);
@@ -497,8 +490,7 @@ void MainWindow::on_pushButton_program_moveUp_clicked()
 {
     if (editorProgram.count == 0)
         return;
-    if (editorProgram.moveUpItem(programLineRowCursor))
-        --programLineRowCursor;
+    moveRow(editorProgram, programLineRowCursor, true);
     updateProgramTable();
 }
 
@@ -506,8 +498,7 @@ void MainWindow::on_pushButton_program_moveDown_clicked()
 {
     if (editorProgram.count == 0)
         return;
-    if (editorProgram.moveDownItem(programLineRowCursor))
-        ++programLineRowCursor;
+    moveRow(editorProgram, programLineRowCursor, false);
     updateProgramTable();
 }
 

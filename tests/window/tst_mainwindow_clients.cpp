@@ -1,5 +1,5 @@
-#include "dialognotes.h"
 #include "codes.h"
+#include "dialognotes.h"
 #include "windowfixture.h"
 
 #include <QColor>
@@ -407,12 +407,27 @@ void TestMainWindowClients::deletedClientHistoryIsGone()
 {
     QFETCH(int, row);
     QFETCH(QStringList, remaining);
+    fixture->writePresets(QStringLiteral("presets.dat"),
+                          {WindowFixture::preset(QStringLiteral("Calm"), 1)});
+    fixture->writePrograms({WindowFixture::program(QStringLiteral("Evening"), 1)});
+    fixture->writeSettings([](Settings &settings) {
+        settings.setPresetsGenuine(PresetType::General);
+        settings.setProgramsGenuine(true);
+    });
     const QList<Client> clients = openWith(
             {QStringLiteral("Anna"), QStringLiteral("Bert"), QStringLiteral("Carl")},
             {{"a1"}, {"b1"}, {"c1"}});
     QList<QByteArray> bytes;
     for (const Client &client : clients)
         bytes.append(readFileBytes(historyFile(client)));
+    // Both editors are open, on General records.
+    fixture->switchTab(4);
+    click("pushButton_presetSelection_edit");
+    fixture->switchTab(2);
+    click("pushButton_programSelection_edit");
+    QVERIFY(fixture->probe.presetLoaded());
+    QVERIFY(fixture->probe.programLoaded());
+    fixture->switchTab(0);
 
     selectRow("tableWidget_clientSelection", row);
     click("pushButton_clientSelection_delete");
@@ -434,6 +449,9 @@ void TestMainWindowClients::deletedClientHistoryIsGone()
     QCOMPARE(fixture->probe.clientLoaded(), !loadedDeleted);
     QCOMPARE(memoryNotes(), loadedDeleted ? QStringList() : QStringList{"a1"});
     QCOMPARE(nameBox()->text(), loadedDeleted ? QString() : QStringLiteral("Anna"));
+    // The editors close with the loaded client, whatever store they edit.
+    QCOMPARE(fixture->probe.presetLoaded(), !loadedDeleted);
+    QCOMPARE(fixture->probe.programLoaded(), !loadedDeleted);
 
     // Leaving the list and the client page writes no history.
     fixture->switchTab(1);

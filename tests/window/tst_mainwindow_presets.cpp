@@ -51,17 +51,24 @@ private slots:
     void overwriteKeepsTheEditedRecord_data();
     void overwriteKeepsTheEditedRecord();
     void editingALegitimatePresetWritesOnlyItsFile();
+    void emptiedNameIsNotSaved();
     void newPresetNotKeptIsRemovedFromTheFile_data();
     void newPresetNotKeptIsRemovedFromTheFile();
     void addToProgram_data();
     void addToProgram();
     void searchRebuildsTheRows();
+    void storeSwitchShowsWhatTheSearchBoxSays();
+    void storeChoiceSurvivesRestart_data();
+    void storeChoiceSurvivesRestart();
     void doubleClickOnTheList_data();
     void doubleClickOnTheList();
+    void listDeleteAndMoves_data();
+    void listDeleteAndMoves();
     void columnWidths_data();
     void columnWidths();
     void addToProgramNeedsAClientForTheClientStore_data();
     void addToProgramNeedsAClientForTheClientStore();
+    void cloneBeforeAnyPresetWasOpened();
 
 private:
     // General, Anna's own and Legitimate presets; the list shows the store of listStore.
@@ -69,6 +76,8 @@ private:
               const QList<Preset> &genuine, int listStore, const QList<ProgramInfo> &programs = {});
     void editRow(int row, const QString &search = QString());
     void openProgram(int row);
+    QStringList shownNames() const;
+    QRadioButton *storeRadio(int store) const;
     Ui::MainWindow *ui() const { return fixture->probe.ui(); }
 
     std::unique_ptr<WindowFixture> fixture;
@@ -121,6 +130,23 @@ void TestMainWindowPresets::openProgram(int row)
     ui()->tableWidget_programSelection->selectRow(row);
     ui()->pushButton_programSelection_edit->click();
     QVERIFY(fixture->probe.programLoaded());
+}
+
+QStringList TestMainWindowPresets::shownNames() const
+{
+    return WindowFixture::shownNames(ui()->tableWidget_presetSelection);
+}
+
+QRadioButton *TestMainWindowPresets::storeRadio(int store) const
+{
+    switch (store) {
+    case PresetType::Genuine:
+        return ui()->radioButton_presetGenuine;
+    case PresetType::General:
+        return ui()->radioButton_presetGeneral;
+    default:
+        return ui()->radioButton_presetClient;
+    }
 }
 
 void TestMainWindowPresets::nameCheck_data()
@@ -252,6 +278,20 @@ void TestMainWindowPresets::editingALegitimatePresetWritesOnlyItsFile()
     QCOMPARE(stored.at(1).getNotesText(), QStringLiteral("edited"));
     QCOMPARE(stored.at(1).getWorkTimeInt(), 9);
     QCOMPARE(stored.at(0).getVariableText(), QStringLiteral("5000"));
+}
+
+void TestMainWindowPresets::emptiedNameIsNotSaved()
+{
+    seed(presets({"Alpha", "Beta"}), {}, {}, PresetType::General);
+    editRow(1);
+    ui()->lineEdit_preset_name->clear();
+    QVERIFY(ui()->label_preset_name_info->text().isEmpty());
+    ui()->lineEdit_preset_variable->setText(QStringLiteral("7777"));
+    fixture->switchTab(MainTab::Tools);
+    // A preset without a name could not be opened again: Edit on it opens the first preset.
+    const QList<Preset> stored = fixture->readPresets(generalFile);
+    QCOMPARE(WindowFixture::recordNames(stored), (QStringList{"Alpha.v.1", "Beta.v.1"}));
+    QCOMPARE(stored.at(1).getVariableText(), QStringLiteral("5000"));
 }
 
 void TestMainWindowPresets::newPresetNotKeptIsRemovedFromTheFile_data()
@@ -410,6 +450,60 @@ void TestMainWindowPresets::searchRebuildsTheRows()
     QCOMPARE(table->item(3, 2)->toolTip(), QStringLiteral("about Gamma"));
 }
 
+void TestMainWindowPresets::storeSwitchShowsWhatTheSearchBoxSays()
+{
+    seed(presets({"Alpha", "Beta"}), {}, presets({"Lib", "Xeno"}), PresetType::Genuine);
+    fixture->switchTab(MainTab::Presets);
+    ui()->lineEdit_presetSelection_search->setText(QStringLiteral("Xe"));
+    QCOMPARE(shownNames(), QStringList{"Xeno.v.1"});
+    // The other store is shown through the search the box holds.
+    ui()->radioButton_presetGeneral->click();
+    QCOMPARE(shownNames(), QStringList());
+    ui()->pushButton_presetSelection_clear->click();
+    QCOMPARE(shownNames(), (QStringList{"Alpha.v.1", "Beta.v.1"}));
+    // An empty box hides none of the store switched back to.
+    ui()->radioButton_presetGenuine->click();
+    QCOMPARE(shownNames(), (QStringList{"Lib.v.1", "Xeno.v.1"}));
+}
+
+void TestMainWindowPresets::storeChoiceSurvivesRestart_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("Legitimate to General") << int(PresetType::Genuine) << int(PresetType::General);
+    QTest::newRow("General to Client") << int(PresetType::General) << int(PresetType::Client);
+    QTest::newRow("Client to Legitimate") << int(PresetType::Client) << int(PresetType::Genuine);
+}
+
+void TestMainWindowPresets::storeChoiceSurvivesRestart()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    seed(presets({"General one"}), presets({"Client one"}), presets({"Legitimate one"}), from);
+    const auto fileOf = [this](int store) {
+        return store == PresetType::Genuine
+                ? fixture->dataFile(genuineFile)
+                : (store == PresetType::General
+                           ? fixture->dataFile(generalFile)
+                           : fixture->dataFile(anna.getFileNameText() + QStringLiteral(".dat")));
+    };
+    const QStringList names{"Client one", "General one", "Legitimate one"};
+    fixture->switchTab(MainTab::Presets);
+    QCOMPARE(shownNames(), QStringList{names.at(from) + QStringLiteral(".v.1")});
+    QVERIFY(QFile::remove(fileOf(from)));
+    storeRadio(to)->click();
+    // The store switched away from is written at once.
+    QVERIFY(QFile::exists(fileOf(from)));
+    QCOMPARE(shownNames(), QStringList{names.at(to) + QStringLiteral(".v.1")});
+    fixture->close();
+
+    fixture->open();
+    for (int store : {PresetType::Client, PresetType::General, PresetType::Genuine})
+        QCOMPARE(storeRadio(store)->isChecked(), store == to);
+    fixture->switchTab(MainTab::Presets);
+    QCOMPARE(shownNames(), QStringList{names.at(to) + QStringLiteral(".v.1")});
+}
+
 void TestMainWindowPresets::doubleClickOnTheList_data()
 {
     QTest::addColumn<bool>("programOpen");
@@ -444,6 +538,43 @@ void TestMainWindowPresets::doubleClickOnTheList()
         QCOMPARE(fixture->probe.editorProgram().items.at(0).getNameText(), QStringLiteral("Beta"));
     if (tab == MainTab::Preset)
         QCOMPARE(ui()->lineEdit_preset_name->text(), QStringLiteral("Beta"));
+}
+
+void TestMainWindowPresets::listDeleteAndMoves_data()
+{
+    WindowFixture::addListEditRows("preset");
+}
+
+void TestMainWindowPresets::listDeleteAndMoves()
+{
+    QFETCH(bool, otherStore);
+    QFETCH(QString, button);
+    QFETCH(int, row);
+    QFETCH(QStringList, order);
+    QFETCH(bool, editorOpen);
+
+    seed(presets({"A", "B", "C"}), {}, presets({"X", "Y"}), PresetType::General);
+    editRow(1);
+    fixture->switchTab(MainTab::Presets);
+    if (otherStore)
+        ui()->radioButton_presetGenuine->click();
+    const auto stored = [&] {
+        return WindowFixture::recordNames(
+                fixture->readPresets(otherStore ? genuineFile : generalFile));
+    };
+    const QStringList before = stored();
+    ui()->tableWidget_presetSelection->selectRow(row);
+    fixture->child<QPushButton>(qPrintable(button))->click();
+    QCOMPARE(shownNames(), order);
+    QCOMPARE(fixture->probe.presetLoaded(), editorOpen);
+    QCOMPARE(ui()->lineEdit_preset_name->text(), editorOpen ? QStringLiteral("B") : QString());
+    // Written when the list is left; the other store is left alone.
+    QCOMPARE(stored(), before);
+    fixture->switchTab(MainTab::Tools);
+    QCOMPARE(stored(), order);
+    if (otherStore)
+        QCOMPARE(WindowFixture::recordNames(fixture->readPresets(generalFile)),
+                 (QStringList{"A.v.1", "B.v.1", "C.v.1"}));
 }
 
 void TestMainWindowPresets::columnWidths_data()
@@ -500,6 +631,17 @@ void TestMainWindowPresets::addToProgramNeedsAClientForTheClientStore()
           ui()->pushButton_presetSelection_moveUp, ui()->pushButton_presetSelection_moveDown,
           ui()->pushButton_presetSelection_edit})
         QVERIFY(button->isEnabled());
+}
+
+void TestMainWindowPresets::cloneBeforeAnyPresetWasOpened()
+{
+    seed(presets({"Alpha"}), {}, {}, PresetType::General);
+    // Its button is never enabled; the handler is reached directly.
+    QVERIFY(QMetaObject::invokeMethod(fixture->window.get(), "on_pushButton_preset_copy_clicked"));
+    QVERIFY(!fixture->probe.presetLoaded());
+    fixture->switchTab(MainTab::Tools);
+    QCOMPARE(WindowFixture::recordNames(fixture->readPresets(generalFile)),
+             QStringList{"Alpha.v.1"});
 }
 
 QTEST_MAIN(TestMainWindowPresets)

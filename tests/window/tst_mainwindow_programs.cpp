@@ -56,11 +56,15 @@ private slots:
     void programToWorkSendsTheEditedProgram();
     void programToWorkWithoutNameAsksForOne();
     void sourceChoiceSurvivesRestart();
+    void sourceSwitchShowsWhatTheSearchBoxSays();
     void lineMovesAndDelete();
+    void listDeleteAndMoves_data();
+    void listDeleteAndMoves();
     void columnWidths_data();
     void columnWidths();
     void listButtonsNeedAClientForTheClientStore_data();
     void listButtonsNeedAClientForTheClientStore();
+    void operatorWalkThroughTheTabs();
 
 private:
     // Anna's history holds the client programs; the General programs are in "programs.dat".
@@ -69,6 +73,10 @@ private:
     // Opens the list's row in the editor: search, select, Edit.
     void editRow(int row, const QString &search = QString());
     void type(const QString &name, int version);
+    // "name.v.version" of each row of the program list.
+    QStringList shownNames() const;
+    // The work list of the first device as "machines.dat" holds it.
+    Work storedWork() const;
     Ui::MainWindow *ui() const { return fixture->probe.ui(); }
 
     std::unique_ptr<WindowFixture> fixture;
@@ -115,6 +123,20 @@ void TestMainWindowPrograms::type(const QString &name, int version)
 {
     ui()->lineEdit_program_name->setText(name);
     ui()->spinBox_program_version->setValue(version);
+}
+
+QStringList TestMainWindowPrograms::shownNames() const
+{
+    return WindowFixture::shownNames(ui()->tableWidget_programSelection);
+}
+
+Work TestMainWindowPrograms::storedWork() const
+{
+    Machines stored;
+    stored.initBase(fixture->dataPath());
+    stored.readBase();
+    const Work *work = stored.getWork(0);
+    return work ? *work : Work();
 }
 
 void TestMainWindowPrograms::nameCheck_data()
@@ -395,16 +417,13 @@ void TestMainWindowPrograms::programToWorkSendsTheEditedProgram()
     ui()->pushButton_program_programToWork->click();
     QCOMPARE(fixture->probe.currentTab(), int(MainTab::Work));
 
-    Machines stored;
-    stored.initBase(fixture->dataPath());
-    QVERIFY(stored.readBase());
-    const Work *work = stored.getWork(0);
-    QCOMPARE(work->getProgramNameText(), QStringLiteral("Beta"));
-    QCOMPARE(work->getProgramVersionInt(), 2);
-    QCOMPARE(work->getProgramDatabaseInt(), int(PresetType::General));
-    QCOMPARE(work->count, 1);
-    QCOMPARE(work->items.at(0).getNameText(), QStringLiteral("Pure"));
-    QCOMPARE(work->items.at(0).getWorkTimeInt(), 9);
+    const Work work = storedWork();
+    QCOMPARE(work.getProgramNameText(), QStringLiteral("Beta"));
+    QCOMPARE(work.getProgramVersionInt(), 2);
+    QCOMPARE(work.getProgramDatabaseInt(), int(PresetType::General));
+    QCOMPARE(work.count, 1);
+    QCOMPARE(work.items.at(0).getNameText(), QStringLiteral("Pure"));
+    QCOMPARE(work.items.at(0).getWorkTimeInt(), 9);
 }
 
 void TestMainWindowPrograms::programToWorkWithoutNameAsksForOne()
@@ -444,14 +463,31 @@ void TestMainWindowPrograms::sourceChoiceSurvivesRestart()
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Client one"));
 }
 
+void TestMainWindowPrograms::sourceSwitchShowsWhatTheSearchBoxSays()
+{
+    seed({WindowFixture::program("Alpha", 1), WindowFixture::program("Beta", 1)},
+         {WindowFixture::program("Alpine", 1), WindowFixture::program("Own", 1)}, true);
+    fixture->switchTab(MainTab::Programs);
+    ui()->lineEdit_programSelection_search->setText(QStringLiteral("Al"));
+    QCOMPARE(shownNames(), QStringList{"Alpha.v.1"});
+    // The other store is shown through the search the box holds.
+    ui()->radioButton_programClient->click();
+    QCOMPARE(shownNames(), QStringList{"Alpine.v.1"});
+    ui()->pushButton_programSelection_clear->click();
+    QCOMPARE(shownNames(), (QStringList{"Alpine.v.1", "Own.v.1"}));
+    // An empty box hides none of the store switched back to.
+    ui()->radioButton_programGenuine->click();
+    QCOMPARE(shownNames(), (QStringList{"Alpha.v.1", "Beta.v.1"}));
+}
+
 void TestMainWindowPrograms::lineMovesAndDelete()
 {
-    seed({WindowFixture::program("P", 1, {{"One", 1}, {"Two", 1}, {"Three", 1}})},
-         {WindowFixture::program("Other", 1)}, true);
+    seed({WindowFixture::program("P", 1, {{"One", 1}, {"Two", 1}, {"Three", 1}})}, {}, true);
     editRow(0);
-    // The list showing the (non-empty) client store has no say over the editor's lines.
+    // The list now shows the empty client store, which has no say over the editor's lines.
     fixture->switchTab(MainTab::Programs);
     ui()->radioButton_programClient->click();
+    QCOMPARE(ui()->tableWidget_programSelection->rowCount(), 0);
     fixture->switchTab(MainTab::Program);
     QTableWidget *table = ui()->tableWidget_program;
     table->selectRow(2);
@@ -472,6 +508,47 @@ void TestMainWindowPrograms::lineMovesAndDelete()
     fixture->switchTab(MainTab::Tools);
     QCOMPARE(WindowFixture::lineNames(fixture->readPrograms().first().program),
              (QStringList{"One", "Two"}));
+}
+
+void TestMainWindowPrograms::listDeleteAndMoves_data()
+{
+    WindowFixture::addListEditRows("program");
+}
+
+void TestMainWindowPrograms::listDeleteAndMoves()
+{
+    QFETCH(bool, otherStore);
+    QFETCH(QString, button);
+    QFETCH(int, row);
+    QFETCH(QStringList, order);
+    QFETCH(bool, editorOpen);
+
+    seed({WindowFixture::program("A", 1), WindowFixture::program("B", 1),
+          WindowFixture::program("C", 1)},
+         {WindowFixture::program("X", 1), WindowFixture::program("Y", 1)}, true);
+    editRow(1);
+    fixture->switchTab(MainTab::Programs);
+    if (otherStore)
+        ui()->radioButton_programClient->click();
+    const auto stored = [&] {
+        return WindowFixture::recordNames(otherStore ? fixture->readHistory(anna).programs.items
+                                                     : fixture->readPrograms());
+    };
+    const QStringList before = stored();
+    ui()->tableWidget_programSelection->selectRow(row);
+    fixture->child<QPushButton>(qPrintable(button))->click();
+    QCOMPARE(shownNames(), order);
+    QCOMPARE(fixture->probe.programLoaded(), editorOpen);
+    // A closed editor keeps its boxes' texts; its title names no program.
+    QCOMPARE(ui()->MainPage->tabText(MainTab::Program),
+             editorOpen ? QStringLiteral("Program\nB.v.1") : QStringLiteral("Program\n"));
+    // Written when the list is left; the other store is left alone.
+    QCOMPARE(stored(), before);
+    fixture->switchTab(MainTab::Tools);
+    QCOMPARE(stored(), order);
+    if (otherStore)
+        QCOMPARE(WindowFixture::recordNames(fixture->readPrograms()),
+                 (QStringList{"A.v.1", "B.v.1", "C.v.1"}));
 }
 
 void TestMainWindowPrograms::columnWidths_data()
@@ -532,6 +609,99 @@ void TestMainWindowPrograms::listButtonsNeedAClientForTheClientStore()
           ui()->pushButton_programSelection_moveUp, ui()->pushButton_programSelection_moveDown,
           ui()->pushButton_programSelection_edit})
         QCOMPARE(button->isEnabled(), enabled);
+}
+
+void TestMainWindowPrograms::operatorWalkThroughTheTabs()
+{
+    fixture->writeMachines({WindowFixture::deviceRecord("4000000182", "Box", "127.0.18.4")});
+    fixture->open();
+
+    // A client.
+    ui()->pushButton_clientSelection_new->click();
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Client));
+    ui()->lineEdit_client_name->setText(QStringLiteral("Anna"));
+    ui()->plainTextEdit_client_notes1->setPlainText(QStringLiteral("Hill 3"));
+    fixture->switchTab(MainTab::Clients);
+
+    // A General preset.
+    fixture->switchTab(MainTab::Presets);
+    ui()->radioButton_presetGeneral->click();
+    ui()->pushButton_presetSelection_new->click();
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Preset));
+    ui()->lineEdit_preset_name->setText(QStringLiteral("Calm"));
+    ui()->spinBox_preset_mutation->setValue(1);
+    ui()->lineEdit_preset_variable->setText(QStringLiteral("4400"));
+    ui()->lineEdit_preset_workTime->setText(QStringLiteral("7"));
+
+    // A General program of two lines from it, the second with a time of its own.
+    fixture->switchTab(MainTab::Programs);
+    ui()->radioButton_programGenuine->click();
+    ui()->pushButton_programSelection_new->click();
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Program));
+    type(QStringLiteral("Evening"), 1);
+    for (int line = 0; line < 2; ++line) {
+        ui()->pushButton_program_addPreset->click();
+        QCOMPARE(fixture->probe.currentTab(), int(MainTab::Presets));
+        ui()->tableWidget_presetSelection->selectRow(0);
+        ui()->pushButton_presetSelection_toProgram->click();
+        QCOMPARE(fixture->probe.hintLabel()->text(), QStringLiteral(" Added to program"));
+        fixture->switchTab(MainTab::Program);
+    }
+    QCOMPARE(ui()->tableWidget_program->rowCount(), 2);
+    ui()->tableWidget_program->item(1, 4)->setText(QStringLiteral("3"));
+    QCOMPARE(ui()->tableWidget_program->item(1, 4)->text(), QStringLiteral("3 (7)"));
+    QCOMPARE(ui()->label_program_totalTime->text(), QStringLiteral("10"));
+    ui()->pushButton_program_programToWork->click();
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Work));
+    fixture->close();
+
+    // Every file holds what was made, read back by the store classes.
+    Clients clients;
+    clients.initBase(fixture->dataPath());
+    QVERIFY(clients.readBase());
+    QCOMPARE(clients.count, 1);
+    const Client &anna = clients.items.at(0);
+    QCOMPARE(anna.getNameText(), QStringLiteral("Anna"));
+    QCOMPARE(anna.getNotes1Text(), QStringLiteral("Hill 3"));
+    const History history = fixture->readHistory(anna);
+    QVERIFY(QFile::exists(fixture->dataFile(anna.getFileNameText() + QStringLiteral(".dat"))));
+    QCOMPARE(history.notes.count + history.presets.count + history.programs.count, 0);
+
+    const QList<Preset> presets = fixture->readPresets(QStringLiteral("presets.dat"));
+    QCOMPARE(WindowFixture::recordNames(presets), QStringList{"Calm.v.1"});
+    QCOMPARE(presets.at(0).getVariableText(), QStringLiteral("4400"));
+    QCOMPARE(presets.at(0).getWorkTimeInt(), 7);
+    QCOMPARE(presets.at(0).getSignedAutorText(), QStringLiteral("noname"));
+    QVERIFY(fixture->readPresets(QStringLiteral("genpresets.dat")).isEmpty());
+
+    const QList<ProgramInfo> programs = fixture->readPrograms();
+    QCOMPARE(WindowFixture::recordNames(programs), QStringList{"Evening.v.1"});
+    const ProgramInfo &evening = programs.at(0);
+    QCOMPARE(WindowFixture::recordNames(evening.program.items),
+             (QStringList{"Calm.v.1", "Calm.v.1"}));
+    QVERIFY(evening.program.items.at(0).getWorkTimeInt() < 0);
+    QCOMPARE(evening.program.items.at(1).getWorkTimeInt(), 3);
+    QCOMPARE(evening.getWorkTimeText(), QStringLiteral("10"));
+    QCOMPARE(evening.getSignedAutorText(), QStringLiteral("noname"));
+
+    const Work work = storedWork();
+    QCOMPARE(work.getProgramNameText(), QStringLiteral("Evening"));
+    QCOMPARE(work.getProgramVersionInt(), 1);
+    QCOMPARE(work.getProgramDatabaseInt(), int(PresetType::General));
+    QCOMPARE(work.count, 2);
+    for (int i = 0; i < 2; ++i) {
+        const WorkItem &item = work.items.at(i);
+        QCOMPARE(item.getNameText(), QStringLiteral("Calm"));
+        QCOMPARE(item.getVariableText(), QStringLiteral("4400"));
+        QCOMPARE(item.getDatabaseInt(), int(PresetType::General));
+        QCOMPARE(item.getWorkTimeInt(), i == 0 ? 7 : 3);
+    }
+
+    Settings settings;
+    settings.init(QStringLiteral("settings.dat"));
+    QVERIFY(settings.readSettings());
+    QCOMPARE(settings.getPresetsGenuine(), int(PresetType::General));
+    QVERIFY(settings.getProgramsGenuine());
 }
 
 QTEST_MAIN(TestMainWindowPrograms)

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -374,6 +375,33 @@ public:
         }
         return programOf(name, version, commands);
     }
+    // The rows of a list Delete and move test over the list "program" or "preset": the list's
+    // store holds A, B, C (B open in the editor), the other store X, Y.
+    static void addListEditRows(const char *list)
+    {
+        QTest::addColumn<bool>("otherStore");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<bool>("editorOpen");
+
+        const QString prefix = QStringLiteral("pushButton_%1Selection_").arg(QLatin1String(list));
+        const QString del = prefix + QStringLiteral("delete");
+        const QString up = prefix + QStringLiteral("moveUp");
+        const QString down = prefix + QStringLiteral("moveDown");
+        const QStringList unchanged{"A.v.1", "B.v.1", "C.v.1"};
+        QTest::newRow("delete the open one")
+                << false << del << 1 << QStringList{"A.v.1", "C.v.1"} << false;
+        QTest::newRow("delete another")
+                << false << del << 0 << QStringList{"B.v.1", "C.v.1"} << true;
+        QTest::newRow("delete at its row in the other store")
+                << true << del << 1 << QStringList{"X.v.1"} << true;
+        QTest::newRow("up") << false << up << 2 << QStringList{"A.v.1", "C.v.1", "B.v.1"} << true;
+        QTest::newRow("up on the first") << false << up << 0 << unchanged << true;
+        QTest::newRow("down") << false << down << 0 << QStringList{"B.v.1", "A.v.1", "C.v.1"}
+                              << true;
+        QTest::newRow("down on the last") << false << down << 2 << unchanged << true;
+    }
     // The client's history file with its own presets and programs and no notes.
     void writeClientStores(const Client &client, const QList<Preset> &presets,
                            const QList<ProgramInfo> &programs)
@@ -394,6 +422,15 @@ public:
         for (const Record &record : records)
             names.append(record.getNameText() + QStringLiteral(".v.")
                          + QString::number(record.getVersionInt()));
+        return names;
+    }
+    // "name.v.version" of each row of a list whose first two columns are name and version.
+    static QStringList shownNames(const QTableWidget *table)
+    {
+        QStringList names;
+        for (int row = 0; row < table->rowCount(); ++row)
+            names.append(table->item(row, 0)->text() + QStringLiteral(".v.")
+                         + table->item(row, 1)->text());
         return names;
     }
     static QStringList lineNames(const Program &lines)
