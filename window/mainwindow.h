@@ -298,6 +298,9 @@ private:
     bool selectLoadedClient();
     // Writes the loaded client's history file; nothing when no client is loaded.
     bool saveLoadedHistory();
+    // Whether a client is open whose own presets and programs a list may edit: without one, a
+    // new record of the Client store would live in memory only and be lost.
+    bool clientStoresEditable() const;
     // No client is loaded any more: the page and the history in memory are emptied, and the
     // store keeps no current client that a later save could write into.
     void unloadClient();

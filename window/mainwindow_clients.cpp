@@ -133,6 +133,11 @@ bool MainWindow::selectLoadedClient()
     return false;
 }
 
+bool MainWindow::clientStoresEditable() const
+{
+    return clientLoaded && !ui->lineEdit_client_name->text().isEmpty();
+}
+
 bool MainWindow::saveLoadedHistory()
 {
     return selectLoadedClient() && clientStore.saveHistory();

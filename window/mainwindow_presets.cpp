@@ -145,7 +145,7 @@ void MainWindow::updatePresetsTableSize()
     ui->pushButton_presetSelection_toProgram->setEnabled(
             !(ui->radioButton_presetClient->isChecked()
               && ui->lineEdit_client_name->text().isEmpty()));
-    PresetsEditEnable(true);
+    PresetsEditEnable(!ui->radioButton_presetClient->isChecked() || clientStoresEditable());
     ui->pushButton_presetSelection_edit->setEnabled(true);
 }
 
@@ -178,6 +178,8 @@ void MainWindow::on_tableWidget_presetSelection_itemSelectionChanged()
 
 void MainWindow::on_pushButton_presetSelection_new_clicked()
 {
+    if (appSettings.getPresetsGenuine() == PresetType::Client && !clientStoresEditable())
+        return;
     setPresetType(appSettings.getPresetsGenuine());
     createPreset();
     ui->MainPage->setCurrentIndex(MainTab::Preset);

@@ -177,8 +177,7 @@ void MainWindow::updateProgramsTableSize()
     QTableWidget *table = ui->tableWidget_programSelection;
     setColumnWidths(table, programsTableColumnWidths(table->width()));
     // Without a loaded client there is no client program store to edit.
-    const bool editable = !(ui->radioButton_programClient->isChecked()
-                            && ui->lineEdit_client_name->text().isEmpty());
+    const bool editable = !ui->radioButton_programClient->isChecked() || clientStoresEditable();
     for (QPushButton *button :
          {ui->pushButton_programSelection_new, ui->pushButton_programSelection_delete,
           ui->pushButton_programSelection_moveUp, ui->pushButton_programSelection_moveDown,
@@ -216,6 +215,8 @@ void MainWindow::on_tableWidget_programSelection_itemSelectionChanged()
 
 void MainWindow::on_pushButton_programSelection_new_clicked()
 {
+    if (!appSettings.getProgramsGenuine() && !clientStoresEditable())
+        return;
     qCDebug(windowLog) << "new program";
     setProgramType(appSettings.getProgramsGenuine());
     createProgram();

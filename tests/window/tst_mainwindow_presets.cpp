@@ -69,6 +69,7 @@ private slots:
     void addToProgramNeedsAClientForTheClientStore_data();
     void addToProgramNeedsAClientForTheClientStore();
     void cloneBeforeAnyPresetWasOpened();
+    void noNewClientPresetWithoutAClient();
 
 private:
     // General, Anna's own and Legitimate presets; the list shows the store of listStore.
@@ -609,10 +610,12 @@ void TestMainWindowPresets::addToProgramNeedsAClientForTheClientStore_data()
     QTest::addColumn<int>("store");
     QTest::addColumn<QString>("clientName");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("Legitimate") << int(PresetType::Genuine) << "" << true;
-    QTest::newRow("General") << int(PresetType::General) << "" << true;
-    QTest::newRow("Client with a client") << int(PresetType::Client) << "Anna" << true;
-    QTest::newRow("Client without a client") << int(PresetType::Client) << "" << false;
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("Legitimate") << int(PresetType::Genuine) << "" << true << true;
+    QTest::newRow("General") << int(PresetType::General) << "" << true << true;
+    QTest::newRow("Client with a client") << int(PresetType::Client) << "Anna" << true << true;
+    // A new Client preset would have no history file to go into.
+    QTest::newRow("Client without a client") << int(PresetType::Client) << "" << false << false;
 }
 
 void TestMainWindowPresets::addToProgramNeedsAClientForTheClientStore()
@@ -620,17 +623,38 @@ void TestMainWindowPresets::addToProgramNeedsAClientForTheClientStore()
     QFETCH(int, store);
     QFETCH(QString, clientName);
     QFETCH(bool, enabled);
+    QFETCH(bool, editable);
     seed({}, {}, {}, store);
     fixture->switchTab(MainTab::Presets);
     ui()->lineEdit_client_name->setText(clientName);
     fixture->windowTick();
     QCOMPARE(ui()->pushButton_presetSelection_toProgram->isEnabled(), enabled);
-    // The list's own edits stay available.
     for (QPushButton *button :
          {ui()->pushButton_presetSelection_new, ui()->pushButton_presetSelection_delete,
-          ui()->pushButton_presetSelection_moveUp, ui()->pushButton_presetSelection_moveDown,
-          ui()->pushButton_presetSelection_edit})
-        QVERIFY(button->isEnabled());
+          ui()->pushButton_presetSelection_moveUp, ui()->pushButton_presetSelection_moveDown})
+        QCOMPARE(button->isEnabled(), editable);
+    QVERIFY(ui()->pushButton_presetSelection_edit->isEnabled());
+}
+
+// A first start shows the Client presets with no client open: New must not make a preset that
+// lives in memory only.
+void TestMainWindowPresets::noNewClientPresetWithoutAClient()
+{
+    fixture->removeDataFiles();
+    fixture->seedEmptyStores();
+    fixture->writeSettings(
+            [](Settings &settings) { settings.setPresetsGenuine(PresetType::Client); });
+    fixture->open();
+    QVERIFY(!fixture->probe.clientLoaded());
+    fixture->switchTab(MainTab::Presets);
+    fixture->windowTick();
+    QVERIFY(!ui()->pushButton_presetSelection_new->isEnabled());
+    // Reached all the same (the button state is at most one tick old): nothing is made.
+    QVERIFY(QMetaObject::invokeMethod(fixture->window.get(),
+                                      "on_pushButton_presetSelection_new_clicked"));
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Presets));
+    QCOMPARE(fixture->probe.clients().history.presets.count, 0);
+    QVERIFY(!fixture->probe.presetLoaded());
 }
 
 void TestMainWindowPresets::cloneBeforeAnyPresetWasOpened()
