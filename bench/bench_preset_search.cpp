@@ -3,6 +3,7 @@
 // painting) processed. Prints the time per keystroke of the last of several rounds of typing
 // and deleting a search, the handler alone and with the repaint, and over all rounds the
 // median, 90th percentile and maximum against a 16 ms frame.
+#include "largestores.h"
 #include "windowfixture.h"
 
 #include <QApplication>
@@ -51,18 +52,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     fixture.seedEmptyStores();
-    const QStringList words{QStringLiteral("Calm"), QStringLiteral("Focus"),
-                            QStringLiteral("Sleep"), QStringLiteral("Energy")};
-    QList<Preset> presets;
-    presets.reserve(presetCount);
-    for (int i = 0; i < presetCount; ++i) {
-        Preset preset = WindowFixture::preset(words.at(i % words.size()) + QLatin1Char(' ')
-                                                      + QString::number(i),
-                                              1, QString::number(1000 + i));
-        preset.setNotesText(QStringLiteral("notes of preset %1").arg(i));
-        presets.append(preset);
-    }
-    fixture.writePresets(QStringLiteral("presets.dat"), presets);
+    fixture.writePresets(QStringLiteral("presets.dat"), LargeStores::presets(presetCount));
     fixture.writeSettings([](Settings &settings) { settings.setPresetsGenuine(1); });
     MainWindow *window = fixture.open();
     window->resize(1400, 900);

@@ -59,16 +59,24 @@ void Preset::read(const QJsonObject &json)
 void Preset::write(QJsonObject &json) const
 {
     // In key order: the object keeps its keys sorted, so each insert is then an append.
-    json.insert(autorKey, signedAutor);
-    json.insert(createdKey, created);
-    json.insert(forMachineKey, getForMachineText());
-    json.insert(modifiedKey, modified);
-    json.insert(nameKey, name);
-    json.insert(notesKey, notes);
-    json.insert(obtainedKey, getObtainedText());
-    json.insert(workTimeKey, getWorkTimeText());
-    json.insert(variableKey, variable);
-    json.insert(versionKey, getVersionText());
+    for (const StoredMember &member : storedMembers())
+        json.insert(member.key, member.value);
+}
+
+std::array<Preset::StoredMember, 10> Preset::storedMembers() const
+{
+    return {{
+            {autorKey, signedAutor},
+            {createdKey, created},
+            {forMachineKey, getForMachineText()},
+            {modifiedKey, modified},
+            {nameKey, name},
+            {notesKey, notes},
+            {obtainedKey, getObtainedText()},
+            {workTimeKey, getWorkTimeText()},
+            {variableKey, variable},
+            {versionKey, getVersionText()},
+    }};
 }
 
 void Preset::setNameText(const QString &text)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTime>
 
+#include <array>
+
 class QJsonObject;
 
 // One LF setting of a device as the operator keeps it in a library. A plain value: the stores
@@ -16,6 +18,14 @@ public:
 
     void read(const QJsonObject &json);
     void write(QJsonObject &json) const;
+    // What write() stores, key by key in the keys' order; a store that encodes its file
+    // straight from its records takes them from here too.
+    struct StoredMember
+    {
+        const QString &key;
+        QString value;
+    };
+    std::array<StoredMember, 10> storedMembers() const;
 
     QString getNameText() const { return name; }
     void setNameText(const QString &text);

@@ -3,6 +3,7 @@
 #include "recordslog.h"
 #include "storefile.h"
 
+#include <QCborStreamWriter>
 #include <QUuid>
 
 Presets::Presets()
@@ -51,7 +52,40 @@ bool Presets::readStore(const QJsonObject &json, bool decoded)
 bool Presets::saveBase() const
 {
     qCDebug(recordsLog).noquote() << "saveBase presets" << fileName;
-    return StoreFile::saveCollection(fileName, *this);
+    return StoreFile::writeBytes(fileName, encodeStore());
+}
+
+// The bytes of StoreFile::encode() of writeDB()'s object, written straight from the records.
+// Building that object costs three times what encoding it does, too much for a store of
+// 10,000 presets that is saved whenever its list is left.
+QByteArray Presets::encodeStore() const
+{
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    const auto text = [&writer](const QString &key, const QString &value) {
+        writer.append(key);
+        writer.append(value);
+    };
+    // The object's keys are sorted, and its encoding keeps that order.
+    const QString versionKey = QStringLiteral("version");
+    const bool arrayFirst = arrayKey < versionKey;
+    writer.startMap(2);
+    if (!arrayFirst)
+        text(versionKey, version);
+    writer.append(arrayKey);
+    writer.startArray(quint64(items.size()));
+    for (const Preset &preset : items) {
+        const auto members = preset.storedMembers();
+        writer.startMap(members.size());
+        for (const Preset::StoredMember &member : members)
+            text(member.key, member.value);
+        writer.endMap();
+    }
+    writer.endArray();
+    if (arrayFirst)
+        text(versionKey, version);
+    writer.endMap();
+    return bytes;
 }
 
 int Presets::eraseItem()

@@ -69,4 +69,5 @@ public:
 
 private:
     bool readStore(const QJsonObject &json, bool decoded);
+    QByteArray encodeStore() const;
 };

@@ -104,6 +104,11 @@ QJsonObject decode(const QByteArray &bytes, bool *decoded)
 
 bool writeFile(const QString &path, const QJsonObject &object)
 {
+    return writeBytes(path, encode(object));
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
     QSaveFile file(path);
     // Unbuffered, so that a short write (a full disk) shows in write()'s result: a buffered
     // QSaveFile would flush at commit() and still report success. QSaveFile "opens" an empty
@@ -112,7 +117,6 @@ bool writeFile(const QString &path, const QJsonObject &object)
         qCWarning(recordsLog).noquote() << openFailure;
         return false;
     }
-    const QByteArray bytes = encode(object);
     if (file.write(bytes) != bytes.size()) {
         qCWarning(recordsLog).noquote() << "Couldn't write save file" << path << file.errorString();
         file.cancelWriting();

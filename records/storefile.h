@@ -25,6 +25,8 @@ QJsonObject decode(const QByteArray &bytes, bool *decoded = nullptr);
 // temporary files that an interrupted earlier save of this path left ("<name>." and six
 // letters) are removed. False, with a warning, when any step fails.
 bool writeFile(const QString &path, const QJsonObject &object);
+// writeFile for bytes that are already an object's encoding.
+bool writeBytes(const QString &path, const QByteArray &bytes);
 // False with the warning "Couldn't open save file." when the file cannot be opened. A file
 // whose bytes do not decode gives an empty object (decoded false) and is copied aside first,
 // so that a later save cannot destroy the only copy.

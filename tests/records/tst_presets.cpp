@@ -62,6 +62,8 @@ private slots:
     void readBaseMemKeepsFilter();
     void readUndecodableFileKeepsItAside();
     void saveThenRead();
+    void savedBytesAreTheObjectsEncoding_data();
+    void savedBytesAreTheObjectsEncoding();
     void saveFailures();
     void saveFailsPartWayKeepsOldFile();
     void eraseItem();
@@ -229,6 +231,54 @@ void TestPresets::saveThenRead()
     QCOMPARE(storedArray(reread), storedArray(store));
     QCOMPARE(reread.items.at(1).getNameText(), QStringLiteral("Beta"));
     QCOMPARE(reread.items.at(0).getSignatureText(), QString());
+}
+
+void TestPresets::savedBytesAreTheObjectsEncoding_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QString>("workTime");
+
+    QTest::newRow("no presets") << QStringList() << QString() << QString();
+    QTest::newRow("plain") << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}
+                           << QStringLiteral("notes") << QStringLiteral("12");
+    QTest::newRow("empty texts, unset time")
+            << QStringList{QString()} << QString() << QStringLiteral("-61");
+    QTest::newRow("beyond ASCII") << QStringList{QStringLiteral("Caf\u00e9 \u00fc"),
+                                                 QStringLiteral("\u266b \U0001d11e")}
+                                  << QStringLiteral("Gr\u00fc\u00dfe\nzweite Zeile")
+                                  << QStringLiteral("1439");
+}
+
+// The store writes its file straight from the records; it must be the very bytes that
+// encoding its JSON object gives, which every reader and the backup rely on.
+void TestPresets::savedBytesAreTheObjectsEncoding()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, notes);
+    QFETCH(QString, workTime);
+    const QString path = home.dataPath() + QStringLiteral("presets.dat");
+    Presets store;
+    store.initBase(path);
+    fillThree(store);
+    for (const QString &name : std::as_const(names)) {
+        store.cursor = store.count;
+        store.createItem();
+        Preset &preset = store.items[store.cursor];
+        preset.setNameText(name);
+        preset.setNotesText(notes);
+        preset.setSignedAutorText(name + notes);
+        preset.setWorkTimeText(workTime);
+    }
+    if (names.isEmpty()) {
+        store.items.clear();
+        store.count = 0;
+    }
+
+    QVERIFY(store.saveBase());
+    QJsonObject json;
+    store.writeDB(json);
+    QCOMPARE(readFileBytes(path), storeBytes(json));
 }
 
 void TestPresets::saveFailures()
