@@ -440,3 +440,46 @@ private:
         store.saveBase();
     }
 };
+
+// End to end: an operator's clicks on the shown window. Each is false when the click did not
+// do what the operator saw it do.
+#include <QAbstractButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace Operator {
+
+inline bool clickTab(QTabWidget *tabs, int index)
+{
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    return tabs->currentIndex() == index;
+}
+
+inline bool clickRow(QTableWidget *table, int row)
+{
+    if (row < 0 || row >= table->rowCount() || !table->item(row, 0))
+        return false;
+    const QRect cell = table->visualItemRect(table->item(row, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    return table->currentRow() == row;
+}
+
+// An enabled button only: a disabled one takes no click.
+inline bool click(QAbstractButton *button)
+{
+    if (!button->isEnabled() || !button->isVisible())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+// Replaces what the box holds, as a select-all and typing would.
+inline void typeInto(QWidget *box, const QString &text)
+{
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+}
+
+} // namespace Operator
