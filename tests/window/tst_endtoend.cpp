@@ -19,9 +19,6 @@ namespace {
 
 constexpr quint16 discoveryPort = 21200;
 constexpr int deviceCount = 5;
-constexpr int tickMilliseconds = 25;
-// The window tick comes every tenth device tick, as 250 ms to 25 ms.
-constexpr int ticksPerWindowTick = 10;
 constexpr quint32 firstSerial = 4000002002u;
 // The devices by their place here: the one muted mid-run and the one restarted.
 constexpr int muted = 2;
@@ -35,19 +32,6 @@ QString addressOf(int device)
 QString serialOf(int device)
 {
     return QString::number(firstSerial + quint32(device));
-}
-
-// Whether lines holds wanted in this order, other lines between them allowed.
-bool inOrder(const QStringList &lines, const QStringList &wanted)
-{
-    qsizetype from = 0;
-    for (const QString &line : wanted) {
-        from = lines.indexOf(line, from);
-        if (from < 0)
-            return false;
-        ++from;
-    }
-    return true;
 }
 
 // What a whole run of the program "Duo" leaves in a device's log.
@@ -68,9 +52,10 @@ private slots:
     void fiveDevices();
 
 private:
-    // Device ticks at the timer's pace with the window tick between them, until condition
-    // holds after a tick; false after timeoutMilliseconds.
-    bool runUntil(const std::function<bool()> &condition, int timeoutMilliseconds);
+    bool runUntil(const std::function<bool()> &condition, int timeoutMilliseconds)
+    {
+        return pace->runUntil(condition, timeoutMilliseconds);
+    }
     void startDevice(int device);
     Ui::MainWindow *ui() const { return fixture->probe.ui(); }
     void clickTab(int index) { QVERIFY(Operator::clickTab(ui()->MainPage, index)); }
@@ -98,10 +83,8 @@ private:
 
     std::unique_ptr<WindowFixture> fixture;
     std::array<std::unique_ptr<VeltoSimulator>, deviceCount> simulators;
+    std::unique_ptr<TimerPace> pace;
     Client anna;
-    int ticks = 0;
-    // Looks at the window after each of its ticks, for what one tick shows.
-    std::function<void()> afterWindowTick;
 };
 
 void TestEndToEnd::init()
@@ -110,33 +93,15 @@ void TestEndToEnd::init()
     fixture = std::make_unique<WindowFixture>(discoveryPort);
     QVERIFY(fixture->isValid());
     fixture->seedEmptyStores();
-    ticks = 0;
+    pace = std::make_unique<TimerPace>(*fixture);
 }
 
 void TestEndToEnd::cleanup()
 {
-    afterWindowTick = nullptr;
+    pace.reset();
     fixture.reset();
     for (auto &simulator : simulators)
         simulator.reset();
-}
-
-bool TestEndToEnd::runUntil(const std::function<bool()> &condition, int timeoutMilliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMilliseconds) {
-        fixture->tick();
-        if (++ticks % ticksPerWindowTick == 0) {
-            fixture->windowTick();
-            if (afterWindowTick)
-                afterWindowTick();
-        }
-        if (condition())
-            return true;
-        QTest::qWait(tickMilliseconds);
-    }
-    return false;
 }
 
 void TestEndToEnd::startDevice(int device)
@@ -260,7 +225,7 @@ void TestEndToEnd::fiveDevices()
     // that shows its "Disconnected" ends its run at once and shows "--" as remaining time.
     const QString disconnected = QStringLiteral("Velto %1 Disconnected ").arg(serialOf(muted));
     bool disconnectShown = false;
-    afterWindowTick = [&] {
+    pace->afterWindowTick = [&] {
         if (disconnectShown || !fixture->probe.veltoInfoLabel()->text().contains(disconnected))
             return;
         disconnectShown = true;
@@ -277,7 +242,7 @@ void TestEndToEnd::fiveDevices()
             runOn(device);
     }
     QVERIFY(runUntil([&] { return disconnectShown; }, 15000));
-    afterWindowTick = nullptr;
+    pace->afterWindowTick = nullptr;
     // The run's second item never came (what a reconnection sends while it is still on air
     // may follow the first).
     QCOMPARE(simulators[muted]->onAirLfs().value(0), 4400u);

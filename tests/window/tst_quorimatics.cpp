@@ -5,9 +5,9 @@
 #include "clients.h"
 #include "machines.h"
 #include "presets.h"
+#include "programprocess.h"
 #include "programs.h"
 #include "settings.h"
-#include "startup.h"
 #include "storefile.h"
 #include "testsupport.h"
 
@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSharedMemory>
 #include <QTest>
 
 #include <csignal>
@@ -129,31 +128,15 @@ void TestQuorimatics::cleanup()
     qDeleteAll(processes);
     processes.clear();
     outputs.clear();
-    // A killed copy leaves its guard segment behind; take it out once nothing holds it.
-    const QByteArray savedTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(home->path()));
-    const bool released = QTest::qWaitFor(
-            [] {
-                QSharedMemory guard(Startup::instanceKey);
-                if (!guard.attach())
-                    return true;
-                guard.detach();
-                return false;
-            },
-            5000);
-    qputenv("TMPDIR", savedTemp);
-    QVERIFY2(released, "a copy of the program still holds the guard");
+    QVERIFY2(ProgramProcess::releaseLeftGuard(home->path()),
+             "a copy of the program still holds the guard");
     home.reset();
 }
 
 QProcess *TestQuorimatics::start(const QByteArray &loggingRules)
 {
     auto *process = new QProcess;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // The guard's key file lives in the temporary folder: the test's own, never a user's.
-    environment.insert(QStringLiteral("TMPDIR"), home->path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home->path());
+    QProcessEnvironment environment = ProgramProcess::environment(home->path());
     if (!loggingRules.isEmpty())
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(loggingRules));
     process->setProcessEnvironment(environment);

@@ -483,3 +483,54 @@ inline void typeInto(QWidget *box, const QString &text)
 }
 
 } // namespace Operator
+
+// Long runs in real time: device ticks at the timers' pace, 25 ms apart, with the window tick
+// at every tenth, as the running program has them.
+class TimerPace
+{
+public:
+    static constexpr int tickMilliseconds = 25;
+    static constexpr int ticksPerWindowTick = 10;
+
+    explicit TimerPace(WindowFixture &fixture) : fixture(fixture) { }
+
+    // Until condition holds after a tick; false after timeoutMilliseconds.
+    bool runUntil(const std::function<bool()> &condition, int timeoutMilliseconds)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMilliseconds) {
+            fixture.tick();
+            if (++tickCount % ticksPerWindowTick == 0) {
+                fixture.windowTick();
+                if (afterWindowTick)
+                    afterWindowTick();
+            }
+            if (condition())
+                return true;
+            QTest::qWait(tickMilliseconds);
+        }
+        return false;
+    }
+    int ticks() const { return tickCount; }
+
+    // Looks at the window after each of its ticks, for what one tick shows.
+    std::function<void()> afterWindowTick;
+
+private:
+    WindowFixture &fixture;
+    int tickCount = 0;
+};
+
+// Whether lines holds wanted in this order, other lines between them allowed.
+inline bool inOrder(const QStringList &lines, const QStringList &wanted)
+{
+    qsizetype from = 0;
+    for (const QString &line : wanted) {
+        from = lines.indexOf(line, from);
+        if (from < 0)
+            return false;
+        ++from;
+    }
+    return true;
+}
