@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QJsonObject;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -41,6 +42,10 @@ void setColumnWidths(QTableWidget *table, const QList<int> &widths);
 
 // The operator's name made from an announced serial: printable characters only, at most 30.
 QString operatorNameFromSerial(const QString &serial);
+
+// Why a decoded backup must not be restored, or "" when it may: every part is checked before
+// anything is changed.
+QString backupRefusal(const QJsonObject &root);
 
 // Column widths of the program list, the program's command table and the preset list for a
 // table width. A width that would fall below zero on a narrow window is 0.
