@@ -241,7 +241,8 @@ void TestEndToEnd::fiveDevices()
         if (device != restarted && device != muted)
             runOn(device);
     }
-    QVERIFY(runUntil([&] { return disconnectShown; }, 15000));
+    // The watchdog counts device ticks, which a loaded machine spaces further apart.
+    QVERIFY(runUntil([&] { return disconnectShown; }, 60000));
     pace->afterWindowTick = nullptr;
     // The run's second item never came (what a reconnection sends while it is still on air
     // may follow the first).
@@ -249,7 +250,7 @@ void TestEndToEnd::fiveDevices()
     QVERIFY(!simulators[muted]->onAirLfs().contains(5500u));
 
     // The restarted device is back by now, under its old record; it runs too.
-    QVERIFY(runUntil([&] { return linked(restarted); }, 30000));
+    QVERIFY(runUntil([&] { return linked(restarted); }, 60000));
     QCOMPARE(registry.count, deviceCount);
     QCOMPARE(rowOf(restarted), restartedRow);
     QCOMPARE(slotOf(restarted), restartedSlot);
@@ -259,7 +260,7 @@ void TestEndToEnd::fiveDevices()
     // The muted device is reconnected. It is still on air with no run of ours behind it, since
     // nothing was sent to it when its link dropped: Start waits, Stop ends that transmission,
     // and then Start is offered again and runs the program anew.
-    QVERIFY(runUntil([&] { return linked(muted); }, 30000));
+    QVERIFY(runUntil([&] { return linked(muted); }, 60000));
     selectDevice(muted);
     clickTab(MainTab::Work);
     QVERIFY(runUntil([&] { return deviceObject(muted).getStatus() & Velto::statusOsc; }, 5000));
@@ -282,7 +283,7 @@ void TestEndToEnd::fiveDevices()
                 }
                 return true;
             },
-            180000));
+            240000));
     for (int device = 0; device < deviceCount; ++device) {
         QCOMPARE(simulators[device]->received(0x08).last().field(1, 2), 123u);
         QCOMPARE(simulators[device]->received(0x38, 3).size(), 1);

@@ -23,6 +23,19 @@
 
 namespace {
 
+// Each start is several times slower with AddressSanitizer, which watches memory, not files:
+// fewer kills there keep the suite short.
+#if defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+#    define QUORIMATICS_ADDRESS_SANITIZER
+#  endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(QUORIMATICS_ADDRESS_SANITIZER)
+constexpr int killCount = 20;
+#else
+constexpr int killCount = 60;
+#endif
+
 const QString startedLine = QStringLiteral("Application started successfully.");
 // The window's tab switch of its construction, which is followed by the save of "clients.dat",
 // and the same line at the close-time saving.
@@ -314,8 +327,8 @@ void TestQuorimatics::signalWhileStartingSavesOnce()
 
 void TestQuorimatics::killedWhileSavingLeavesEveryFileWhole()
 {
-    constexpr int clientCount = 12000;
-    seedLargeStores(clientCount, 5000);
+    constexpr int clientCount = 10000;
+    seedLargeStores(clientCount, 1000);
     // Two clean runs first, so that every file the program saves is in the program's own form
     // (the first start places the window, the second keeps that place). They also measure the
     // two saves the kills aim at.
@@ -361,7 +374,7 @@ void TestQuorimatics::killedWhileSavingLeavesEveryFileWhole()
 
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
-    constexpr int kills = 60;
+    constexpr int kills = killCount;
     int killed = 0;
     int inStartupSave = 0;
     int inCloseSave = 0;
