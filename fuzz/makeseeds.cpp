@@ -292,6 +292,92 @@ void machineSeeds()
     writeSeed(QStringLiteral("machines"), QStringLiteral("two-devices.dat"), json);
 }
 
+// A backup as the Backup button builds it, and the edges of the restore's check.
+void restoreSeeds()
+{
+    Clients clients;
+    History history;
+    append(history.notes,
+           note(RecordType::Program, QStringLiteral("Morning"), NoteColor::StartedProgram));
+    append(history.presets, preset(QStringLiteral("Own"), 1, QStringLiteral("700")));
+    QJsonArray histories;
+    for (const QString &name : {QStringLiteral("Anna Muster"), QStringLiteral("Bob")}) {
+        Client client;
+        client.create();
+        client.setNameText(name);
+        client.setNotes1Text(QStringLiteral("Street 1, Town"));
+        append(clients, client);
+        QJsonObject element{{"FileName", client.getFileNameText()}};
+        history.saveBaseMem(element);
+        histories.append(element);
+    }
+    QJsonObject backup{{"Version", "1"}, {"History", histories}};
+    QJsonObject section;
+    clients.write(section);
+    backup[QStringLiteral("Clients")] = section;
+    section = {};
+    programs().write(section);
+    backup[QStringLiteral("Programs")] = section;
+    section = {};
+    presets().writeDB(section);
+    backup[QStringLiteral("Presets")] = section;
+    backup[QStringLiteral("GenuinePresets")] = section;
+    section = {};
+    work().writeDB(section);
+    backup[QStringLiteral("Work")] = section;
+    Machines registry;
+    Machine machine;
+    machine.create();
+    machine.setSNText(QStringLiteral("4000000000"));
+    *machine.getWork() = work();
+    append(registry, machine);
+    section = {};
+    registry.writeDB(section);
+    backup[QStringLiteral("Machines")] = section;
+    Settings settings;
+    settings.operatorRecord.setNameText(QStringLiteral("Operator"));
+    section = {};
+    settings.write(section);
+    backup[QStringLiteral("Settings")] = section;
+    writeSeed(QStringLiteral("restore"), QStringLiteral("backup.bkp"), backup);
+
+    QJsonObject later = backup;
+    later[QStringLiteral("Version")] = QStringLiteral("2");
+    writeSeed(QStringLiteral("restore"), QStringLiteral("version-2.bkp"), later);
+    QJsonObject escaping = backup;
+    QJsonObject element = histories.at(0).toObject();
+    element[QStringLiteral("FileName")] = QStringLiteral("../settings");
+    escaping[QStringLiteral("History")] = QJsonArray{element};
+    writeSeed(QStringLiteral("restore"), QStringLiteral("history-escapes.bkp"), escaping);
+    // Clients without histories leave both alone; Version as a number passes.
+    QJsonObject clientsOnly = backup;
+    clientsOnly.remove(QStringLiteral("History"));
+    clientsOnly[QStringLiteral("Version")] = 1;
+    writeSeed(QStringLiteral("restore"), QStringLiteral("clients-only.bkp"), clientsOnly);
+}
+
+// The download target's input: the reply's outcome byte, then the body.
+void downloadSeeds()
+{
+    const auto reply = [](char outcome, const QByteArray &body) {
+        return QByteArray(1, outcome) + body;
+    };
+    QJsonObject json;
+    presets().writeDB(json);
+    const QByteArray library = StoreFile::encode(json);
+    writeSeed(QStringLiteral("download"), QStringLiteral("library"), reply(0, library));
+    writeSeed(QStringLiteral("download"), QStringLiteral("library.json"),
+              reply(0, QJsonDocument(json).toJson(QJsonDocument::Compact)));
+    writeSeed(QStringLiteral("download"), QStringLiteral("empty-library"),
+              reply(0, StoreFile::encode(QJsonObject{{"version", "1"}, {"presets", QJsonArray()}})));
+    writeSeed(QStringLiteral("download"), QStringLiteral("error-page"),
+              reply(0, "<html><body>404 Not Found</body></html>"));
+    writeSeed(QStringLiteral("download"), QStringLiteral("truncated"),
+              reply(0, library.left(library.size() / 2)));
+    // QNetworkReply::OperationCanceledError, with the body a broken transfer brought.
+    writeSeed(QStringLiteral("download"), QStringLiteral("cancelled"), reply(5, library));
+}
+
 void dataFileDictionary()
 {
     QList<QByteArray> words;
@@ -303,6 +389,9 @@ void dataFileDictionary()
             "machineAutoconnect", "presetsGenuine", "programsGenuine", "operator", "psw", "eml",
             "epw", "Machine", "Type", "SerialNumber", "IP", "SIP", "Port", "MAC", "Autoconnect",
             "LastConnected", "log",
+            // Members of a backup file.
+            "Version", "Clients", "History", "FileName", "Programs", "Presets", "GenuinePresets",
+            "Machines", "Settings",
             // Words of the code tables, and values at the edges of their rules.
             "Preset", "Program", "Notes", "PresetNote", "W2 W3", "W4", "Calc", "DNA List", "FScan",
             "Client", "General", "Legitimate", "Velto", "Velto3", "Unknown", "-61", "1439", "1440",
@@ -420,6 +509,8 @@ int main(int argc, char **argv)
     settingsSeeds();
     workSeeds();
     machineSeeds();
+    restoreSeeds();
+    downloadSeeds();
     dataFileDictionary();
     linkSeeds();
     announcementSeeds();

@@ -35,6 +35,9 @@ int main(int argc, char *argv[])
     Startup::installTranslation(application, translator);
     QApplication::setFont(Startup::applicationFont());
 
+    // Taken before the window reads the stores, so that a stop during a long start-up saves too.
+    Startup::TerminationSignals terminationSignals;
+
     MainWindow *window = new MainWindow;
     // A restore ends this copy and starts a new one, which must find the guard free.
     window->setRestartProgram([&guard] {
@@ -42,7 +45,8 @@ int main(int argc, char *argv[])
         QCoreApplication::quit();
     });
     window->show();
-    const int exitCode = application.exec();
+    // A signal that came while the window was being made found no event loop to quit.
+    const int exitCode = terminationSignals.received() ? 0 : application.exec();
     // The close-time saving runs here, once.
     delete window;
     return exitCode;

@@ -10,6 +10,7 @@
 
 class Machine;
 class Machines;
+class QJsonObject;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -50,6 +51,10 @@ QString operatorNameFromSerial(const QString &serial);
 // slotCount records are held. Either record is heard now and stays current. True for a new
 // record, after which the slots are to be bound again.
 bool registerAnnouncement(Machines &registry, const Machine &received, int slotCount);
+
+// Why a decoded backup must not be restored, or "" when it may: every part is checked before
+// anything is changed.
+QString backupRefusal(const QJsonObject &root);
 
 // Column widths of the program list, the program's command table and the preset list for a
 // table width. A width that would fall below zero on a narrow window is 0.

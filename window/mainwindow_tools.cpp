@@ -70,8 +70,8 @@ QString clientRefusal(const QJsonValue &element)
             .arg(file.toString());
 }
 
-// Why a decoded backup must not be restored, or "" when it may: every part is checked before
-// anything is changed.
+} // namespace
+
 QString backupRefusal(const QJsonObject &root)
 {
     const QJsonValue version = root.value(versionKey);
@@ -109,6 +109,8 @@ QString backupRefusal(const QJsonObject &root)
     }
     return {};
 }
+
+namespace {
 
 template<typename Store>
 void restoreStore(const QJsonObject &root, const char *key, Store &store)

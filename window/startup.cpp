@@ -6,7 +6,34 @@
 #include <QLocale>
 #include <QProcess>
 #include <QSharedMemory>
+#include <QSocketNotifier>
 #include <QTranslator>
+
+#include <cerrno>
+#include <csignal>
+#include <iterator>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int terminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// What each signal did before, put back when the watch ends.
+struct sigaction previousActions[std::size(terminationSignals)];
+// [0] is written by the handler, [1] read by the GUI thread.
+int signalSockets[2] = {-1, -1};
+
+void writeSignalNumber(int number)
+{
+    // Async-signal-safe calls only; errno belongs to whatever the signal interrupted. The
+    // socket does not block, so a flood of signals never stalls the handler.
+    const int savedErrno = errno;
+    const char byte = char(number);
+    [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
+    errno = savedErrno;
+}
+
+} // namespace
 
 namespace Startup {
 
@@ -60,6 +87,63 @@ QFont applicationFont()
                       QStringLiteral("DejaVu Sans")});
     font.setPointSize(13);
     return font;
+}
+
+TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
+{
+    if (signalSockets[0] >= 0) {
+        qWarning().noquote() << "Termination signals are already watched";
+        return;
+    }
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalSockets) != 0) {
+        qWarning().noquote() << "Couldn't watch for termination signals:" << qt_error_string(errno);
+        signalSockets[0] = signalSockets[1] = -1;
+        return;
+    }
+    notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &TerminationSignals::takeSignals);
+
+    struct sigaction action = {};
+    action.sa_handler = writeSignalNumber;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t index = 0; index < std::size(terminationSignals); ++index) {
+        const int number = terminationSignals[index];
+        ::sigaction(number, nullptr, &previousActions[index]);
+        // A signal that the starter chose to ignore (nohup, a background job) stays ignored.
+        if (previousActions[index].sa_handler != SIG_IGN)
+            ::sigaction(number, &action, nullptr);
+    }
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    if (!notifier)
+        return;
+    for (size_t index = 0; index < std::size(terminationSignals); ++index)
+        ::sigaction(terminationSignals[index], &previousActions[index], nullptr);
+    delete notifier;
+    ::close(signalSockets[0]);
+    ::close(signalSockets[1]);
+    signalSockets[0] = signalSockets[1] = -1;
+}
+
+void TerminationSignals::takeSignals()
+{
+    char numbers[16];
+    ssize_t count = 0;
+    bool first = false;
+    while ((count = ::read(signalSockets[1], numbers, sizeof numbers)) > 0) {
+        if (signalNumber == 0) {
+            signalNumber = numbers[0];
+            first = true;
+        }
+    }
+    // Quit once: a second signal while the loop winds down asks for nothing new.
+    if (!first)
+        return;
+    qDebug().noquote() << "Signal" << signalNumber << "received, closing.";
+    QCoreApplication::quit();
 }
 
 } // namespace Startup

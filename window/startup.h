@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -7,6 +8,7 @@
 class QApplication;
 class QFont;
 class QSharedMemory;
+class QSocketNotifier;
 class QTranslator;
 
 // What main sets up before the window: the single-instance guard, the translation and the font.
@@ -31,5 +33,32 @@ bool installTranslation(QApplication &application, QTranslator &translator);
 
 // "Arial", 13 points, with metric-compatible fallbacks where Arial is not installed.
 QFont applicationFont();
+
+// Ends the application's event loop on SIGTERM, SIGINT and SIGHUP, so that a stop by the
+// system or a closed terminal saves the stores as closing the window does. The handler only
+// writes the signal's number into a socket pair; the GUI thread reads it and quits. Later
+// signals, during the saving, change nothing. One object at a time; it keeps the handlers
+// until it is destroyed.
+class TerminationSignals : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TerminationSignals(QObject *parent = nullptr);
+    ~TerminationSignals() override;
+
+    // False, with a warning, when the handlers could not be set up.
+    bool isActive() const { return notifier != nullptr; }
+    // A signal was taken; when that happened before the event loop ran, quitting it did
+    // nothing, and main must not start it.
+    bool received() const { return signalNumber != 0; }
+    int receivedSignal() const { return signalNumber; }
+
+private:
+    void takeSignals();
+
+    QSocketNotifier *notifier = nullptr;
+    int signalNumber = 0;
+};
 
 } // namespace Startup

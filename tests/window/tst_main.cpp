@@ -1,3 +1,4 @@
+#include "programprocess.h"
 #include "startup.h"
 #include "testsupport.h"
 
@@ -70,32 +71,15 @@ void TestMain::cleanup()
     qDeleteAll(processes);
     processes.clear();
     outputs.clear();
-    // A copy that was killed leaves its segment behind; take it out of the system once the
-    // last attachment is gone.
-    const QByteArray savedTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(home->path()));
-    const bool released = QTest::qWaitFor(
-            [] {
-                QSharedMemory guard(Startup::instanceKey);
-                if (!guard.attach())
-                    return true;
-                guard.detach();
-                return false;
-            },
-            5000);
-    qputenv("TMPDIR", savedTemp);
-    QVERIFY2(released, "a copy of the program still holds the guard");
+    QVERIFY2(ProgramProcess::releaseLeftGuard(home->path()),
+             "a copy of the program still holds the guard");
     home.reset();
 }
 
 QProcess *TestMain::start(const QStringList &arguments)
 {
     auto *process = new QProcess;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("TMPDIR"), home->path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home->path());
-    process->setProcessEnvironment(environment);
+    process->setProcessEnvironment(ProgramProcess::environment(home->path()));
     process->setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(process, &QProcess::readyRead, process, [this, process] {
         outputs[process] += QString::fromLocal8Bit(process->readAll());

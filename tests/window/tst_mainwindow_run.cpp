@@ -12,22 +12,6 @@
 namespace {
 
 constexpr quint16 discoveryPort = 21162;
-constexpr int tickMilliseconds = 25;
-// The window tick comes every tenth device tick, as 250 ms to 25 ms.
-constexpr int ticksPerWindowTick = 10;
-
-// Whether lines holds wanted in this order, other lines between them allowed.
-bool inOrder(const QStringList &lines, const QStringList &wanted)
-{
-    qsizetype from = 0;
-    for (const QString &line : wanted) {
-        from = lines.indexOf(line, from);
-        if (from < 0)
-            return false;
-        ++from;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -42,12 +26,13 @@ private slots:
     void runOfTwoItems();
 
 private:
-    // Device ticks at the timer's pace, with the window tick between them, until condition
-    // holds after a tick; false after timeoutMilliseconds.
-    bool runUntil(const std::function<bool()> &condition, int timeoutMilliseconds);
+    bool runUntil(const std::function<bool()> &condition, int timeoutMilliseconds)
+    {
+        return pace->runUntil(condition, timeoutMilliseconds);
+    }
 
     std::unique_ptr<WindowFixture> fixture;
-    int ticks = 0;
+    std::unique_ptr<TimerPace> pace;
 };
 
 void TestMainWindowRun::init()
@@ -56,26 +41,13 @@ void TestMainWindowRun::init()
     fixture = std::make_unique<WindowFixture>(discoveryPort);
     QVERIFY(fixture->isValid());
     fixture->seedEmptyStores();
+    pace = std::make_unique<TimerPace>(*fixture);
 }
 
 void TestMainWindowRun::cleanup()
 {
+    pace.reset();
     fixture.reset();
-}
-
-bool TestMainWindowRun::runUntil(const std::function<bool()> &condition, int timeoutMilliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMilliseconds) {
-        fixture->tick();
-        if (++ticks % ticksPerWindowTick == 0)
-            fixture->windowTick();
-        if (condition())
-            return true;
-        QTest::qWait(tickMilliseconds);
-    }
-    return false;
 }
 
 void TestMainWindowRun::runOfTwoItems()
@@ -125,9 +97,9 @@ void TestMainWindowRun::runOfTwoItems()
     // The last item ends; the sequencer is idle 19 ticks later.
     QVERIFY(runUntil([&] { return sequencer.getProgress(1) == 100; }, 90000));
     QCOMPARE(sequencer.getState(), int(S_STOP_TRANSMIT));
-    const int lastItemEnded = ticks;
+    const int lastItemEnded = pace->ticks();
     QVERIFY(runUntil([&] { return sequencer.getState() == S_IDLE; }, 5000));
-    QCOMPARE(ticks - lastItemEnded, 19);
+    QCOMPARE(pace->ticks() - lastItemEnded, 19);
     QVERIFY(!sequencer.transmitting);
     QCOMPARE(table->item(0, 5)->text(), QStringLiteral("100"));
     QCOMPARE(table->item(1, 5)->text(), QStringLiteral("100"));

@@ -477,3 +477,97 @@ private:
         store.saveBase();
     }
 };
+
+// End to end: an operator's clicks on the shown window. Each is false when the click did not
+// do what the operator saw it do.
+#include <QAbstractButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace Operator {
+
+inline bool clickTab(QTabWidget *tabs, int index)
+{
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    return tabs->currentIndex() == index;
+}
+
+inline bool clickRow(QTableWidget *table, int row)
+{
+    if (row < 0 || row >= table->rowCount() || !table->item(row, 0))
+        return false;
+    const QRect cell = table->visualItemRect(table->item(row, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    return table->currentRow() == row;
+}
+
+// An enabled button only: a disabled one takes no click.
+inline bool click(QAbstractButton *button)
+{
+    if (!button->isEnabled() || !button->isVisible())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+// Replaces what the box holds, as a select-all and typing would.
+inline void typeInto(QWidget *box, const QString &text)
+{
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+}
+
+} // namespace Operator
+
+// Long runs in real time: device ticks at the timers' pace, 25 ms apart, with the window tick
+// at every tenth, as the running program has them.
+class TimerPace
+{
+public:
+    static constexpr int tickMilliseconds = 25;
+    static constexpr int ticksPerWindowTick = 10;
+
+    explicit TimerPace(WindowFixture &fixture) : fixture(fixture) { }
+
+    // Until condition holds after a tick; false after timeoutMilliseconds.
+    bool runUntil(const std::function<bool()> &condition, int timeoutMilliseconds)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMilliseconds) {
+            fixture.tick();
+            if (++tickCount % ticksPerWindowTick == 0) {
+                fixture.windowTick();
+                if (afterWindowTick)
+                    afterWindowTick();
+            }
+            if (condition())
+                return true;
+            QTest::qWait(tickMilliseconds);
+        }
+        return false;
+    }
+    int ticks() const { return tickCount; }
+
+    // Looks at the window after each of its ticks, for what one tick shows.
+    std::function<void()> afterWindowTick;
+
+private:
+    WindowFixture &fixture;
+    int tickCount = 0;
+};
+
+// Whether lines holds wanted in this order, other lines between them allowed.
+inline bool inOrder(const QStringList &lines, const QStringList &wanted)
+{
+    qsizetype from = 0;
+    for (const QString &line : wanted) {
+        from = lines.indexOf(line, from);
+        if (from < 0)
+            return false;
+        ++from;
+    }
+    return true;
+}
