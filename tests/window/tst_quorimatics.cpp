@@ -108,18 +108,12 @@ private slots:
 private:
     QString dataFolder() const { return home->path() + QStringLiteral("/data/Quorimatics/data/"); }
     QString dataFile(const QString &name) const { return dataFolder() + name; }
-    QProcess *start(const QByteArray &loggingRules = {});
-    // Waits for text in the program's output without an event loop, so that a kill after it
-    // comes within a millisecond or so.
-    bool waitForOutput(QProcess *process, const QString &text, int timeoutMilliseconds = 30000);
-    QString output(QProcess *process);
     void sendSignal(QProcess *process, int number) const;
     // Stores large enough that saving "clients.dat" takes a while.
     void seedLargeStores(int clientCount, int presetCount);
 
     std::unique_ptr<TemporaryHome> home;
-    QList<QProcess *> processes;
-    QHash<QProcess *, QString> outputs;
+    std::unique_ptr<ProgramProcess::Runs> runs;
 };
 
 void TestQuorimatics::init()
@@ -128,54 +122,15 @@ void TestQuorimatics::init()
     home = std::make_unique<TemporaryHome>();
     QVERIFY(home->isValid());
     QVERIFY(QDir().mkpath(dataFolder()));
+    runs = std::make_unique<ProgramProcess::Runs>(home->path());
 }
 
 void TestQuorimatics::cleanup()
 {
-    for (QProcess *process : std::as_const(processes)) {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(10000);
-        }
-    }
-    qDeleteAll(processes);
-    processes.clear();
-    outputs.clear();
+    runs.reset();
     QVERIFY2(ProgramProcess::releaseLeftGuard(home->path()),
              "a copy of the program still holds the guard");
     home.reset();
-}
-
-QProcess *TestQuorimatics::start(const QByteArray &loggingRules)
-{
-    auto *process = new QProcess;
-    QProcessEnvironment environment = ProgramProcess::environment(home->path());
-    if (!loggingRules.isEmpty())
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(loggingRules));
-    process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(QStringLiteral(QUORIMATICS_PROGRAM));
-    processes.append(process);
-    return process;
-}
-
-QString TestQuorimatics::output(QProcess *process)
-{
-    outputs[process] += QString::fromLocal8Bit(process->readAll());
-    return outputs.value(process);
-}
-
-bool TestQuorimatics::waitForOutput(QProcess *process, const QString &text, int timeoutMilliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!output(process).contains(text)) {
-        const qint64 left = timeoutMilliseconds - timer.elapsed();
-        if (left <= 0 || process->state() == QProcess::NotRunning)
-            return output(process).contains(text);
-        process->waitForReadyRead(int(qMin<qint64>(left, 100)));
-    }
-    return true;
 }
 
 void TestQuorimatics::sendSignal(QProcess *process, int number) const
@@ -255,14 +210,14 @@ void TestQuorimatics::showsItsWindowAndClosesOnASignal()
     QFETCH(int, number);
     QFETCH(int, times);
     // Qt's painting trace shows that the window's first tab is drawn: it is on screen.
-    QProcess *program = start("qt.widgets.painting=true");
-    QVERIFY2(waitForOutput(program, startedLine), qPrintable(output(program)));
+    QProcess *program = runs->start({}, "qt.widgets.painting=true");
+    QVERIFY2(runs->waitForOutput(program, startedLine), qPrintable(runs->output(program)));
     const QRegularExpression drawn(
             QStringLiteral("Drawing [^\\n]* of QWidget\\([^\\n]*name=\"tab_clientSlection\"\\)"));
     QVERIFY(QTest::qWaitFor(
             [&] {
                 program->waitForReadyRead(50);
-                return output(program).contains(drawn);
+                return runs->output(program).contains(drawn);
             },
             30000));
     // The constructor's switch to the first tab has written the client list.
@@ -276,7 +231,7 @@ void TestQuorimatics::showsItsWindowAndClosesOnASignal()
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
 
-    const QString text = output(program);
+    const QString text = runs->output(program);
     QCOMPARE(text.count(signalLine(number)), 1);
     // The close-time saving ran once, after the signal.
     const qsizetype signalAt = text.indexOf(signalLine(number));
@@ -308,14 +263,14 @@ void TestQuorimatics::signalWhileStartingSavesOnce()
     // Reading the large stores takes a while; the signal comes in the middle of it, before the
     // event loop runs, and still ends in the close-time saving.
     seedLargeStores(10000, 10000);
-    QProcess *program = start();
-    QVERIFY2(waitForOutput(program, QStringLiteral("readBase presets")),
-             qPrintable(output(program)));
+    QProcess *program = runs->start();
+    QVERIFY2(runs->waitForOutput(program, QStringLiteral("readBase presets")),
+             qPrintable(runs->output(program)));
     sendSignal(program, SIGTERM);
     QVERIFY(program->waitForFinished(30000));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
-    const QString text = output(program);
+    const QString text = runs->output(program);
     QCOMPARE(text.count(signalLine(SIGTERM)), 1);
     QCOMPARE(text.count(settingsSaveLine), 1);
     QVERIFY2(inOrder(text,
@@ -336,13 +291,13 @@ void TestQuorimatics::killedWhileSavingLeavesEveryFileWhole()
     qint64 closeSave = 0;
     for (int run = 0; run < 2; ++run) {
         QElapsedTimer clock;
-        QProcess *clean = start();
-        QVERIFY2(waitForOutput(clean, tabCloseLine), qPrintable(output(clean)));
+        QProcess *clean = runs->start();
+        QVERIFY2(runs->waitForOutput(clean, tabCloseLine), qPrintable(runs->output(clean)));
         clock.start();
-        QVERIFY2(waitForOutput(clean, newTabLine), qPrintable(output(clean)));
+        QVERIFY2(runs->waitForOutput(clean, newTabLine), qPrintable(runs->output(clean)));
         startupSave = clock.elapsed();
         sendSignal(clean, SIGTERM);
-        QVERIFY2(waitForOutput(clean, signalLine(SIGTERM)), qPrintable(output(clean)));
+        QVERIFY2(runs->waitForOutput(clean, signalLine(SIGTERM)), qPrintable(runs->output(clean)));
         clock.start();
         QVERIFY(clean->waitForFinished(30000));
         closeSave = clock.elapsed();
@@ -386,16 +341,16 @@ void TestQuorimatics::killedWhileSavingLeavesEveryFileWhole()
     for (int kill = 0; kill < kills; ++kill) {
         if (readFileBytes(clientsPath) != seededClients)
             QVERIFY(writeFileBytes(clientsPath, seededClients));
-        QProcess *program = start();
+        QProcess *program = runs->start();
         // Every other kill aims at the save of the constructor's tab switch, the others at the
         // close-time saving; each at a moment within it or just after it.
         const bool atStart = kill % 2 == 0;
         if (atStart) {
-            QVERIFY2(waitForOutput(program, tabCloseLine), qPrintable(output(program)));
+            QVERIFY2(runs->waitForOutput(program, tabCloseLine), qPrintable(runs->output(program)));
         } else {
-            QVERIFY2(waitForOutput(program, newTabLine), qPrintable(output(program)));
+            QVERIFY2(runs->waitForOutput(program, newTabLine), qPrintable(runs->output(program)));
             sendSignal(program, SIGTERM);
-            QVERIFY2(waitForOutput(program, signalLine(SIGTERM)), qPrintable(output(program)));
+            QVERIFY2(runs->waitForOutput(program, signalLine(SIGTERM)), qPrintable(runs->output(program)));
         }
         const qint64 window = (atStart ? startupSave : closeSave) * 5 / 4 + 1;
         ::usleep(useconds_t(random.bounded(quint32(window * 1000))));
@@ -406,7 +361,7 @@ void TestQuorimatics::killedWhileSavingLeavesEveryFileWhole()
             ++killed;
 
         // Within a save when the line after it was not written yet.
-        const QString text = output(program);
+        const QString text = runs->output(program);
         if (atStart && !text.contains(newTabLine))
             ++inStartupSave;
         if (!atStart && !text.contains(settingsSaveLine))
@@ -428,9 +383,8 @@ void TestQuorimatics::killedWhileSavingLeavesEveryFileWhole()
                                         .arg(file.key())));
         if (!saveLeftovers(dataFolder()).isEmpty())
             ++withLeftovers;
-        processes.removeOne(program);
-        outputs.remove(program);
-        delete program;
+        // One copy's output at a time: sixty would hold every start's lines.
+        runs->clear();
     }
     qDebug().noquote() << QStringLiteral(
                                   "%1 kills (%2 before the program ended) in %3 s, seed %4: %5 "
@@ -461,8 +415,8 @@ void TestQuorimatics::killedWhileSavingLeavesEveryFileWhole()
         QVERIFY(QFile::copy(dataFile(name), dataFile(name + QStringLiteral(".xKqPzW"))));
     const QString keptCopy = dataFile(QStringLiteral("clients.dat.copy1"));
     QVERIFY(QFile::copy(clientsPath, keptCopy));
-    QProcess *last = start();
-    QVERIFY2(waitForOutput(last, newTabLine), qPrintable(output(last)));
+    QProcess *last = runs->start();
+    QVERIFY2(runs->waitForOutput(last, newTabLine), qPrintable(runs->output(last)));
     sendSignal(last, SIGTERM);
     QVERIFY(last->waitForFinished(30000));
     QCOMPARE(last->exitStatus(), QProcess::NormalExit);
