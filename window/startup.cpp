@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSharedMemory>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTranslator>
 
 #include <cerrno>
@@ -16,6 +17,10 @@
 #include <unistd.h>
 
 namespace {
+
+// About a second in all before a second copy is refused.
+constexpr int guardAttempts = 12;
+constexpr unsigned long guardRetryMilliseconds = 100;
 
 constexpr int terminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // What each signal did before, put back when the watch ends.
@@ -40,14 +45,18 @@ namespace Startup {
 bool takeInstanceGuard(QSharedMemory &guard)
 {
     // A segment outlives a crash. Detaching the last attachment removes it, while one that a
-    // running copy holds stays, and the create then fails.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // running copy holds stays, and the create then fails. A copy that has just died can hold
+    // its attachment a moment longer than its process lasts (the kernel frees its memory
+    // after the parent has seen it end), so a held segment is tried again for a while.
+    for (int attempt = 0; attempt < guardAttempts; ++attempt) {
+        if (attempt > 1)
+            QThread::msleep(guardRetryMilliseconds);
         if (guard.attach())
             guard.detach();
         if (guard.create(instanceSegmentSize, QSharedMemory::ReadWrite))
             return true;
         // A key file that had gone (a cleaned temporary folder) is made again by create, and
-        // only then is a segment left behind reachable.
+        // only then is a segment left behind reachable: the second attempt follows at once.
         if (guard.error() != QSharedMemory::AlreadyExists)
             return false;
     }

@@ -34,27 +34,37 @@ private slots:
     void secondCopyIsRefused();
     void startsAfterTheFirstCopyWasKilled();
     void newCopyAfterHandOverIsNotRefused();
+    void startsWhenTheGuardIsLetGoWithinASecond();
     void versionOption();
     void helpOption();
     void unknownOption();
     void applicationFont();
 
 private:
-    QProcess *start(const QStringList &arguments = {});
-    // Runs the program to its end and returns its whole output.
-    QString run(const QStringList &arguments, int &exitCode);
-    bool waitForOutput(QProcess *process, const QString &text);
-    QString output(QProcess *process);
+    // Gives this process the program's environment until the returned guard ends, so that a
+    // guard it takes is the one the program looks for.
+    auto useProgramEnvironment()
+    {
+        const QList<QByteArray> names = {"TMPDIR", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM"};
+        QList<QByteArray> saved;
+        for (const QByteArray &name : names)
+            saved.append(qgetenv(name.constData()));
+        qputenv("TMPDIR", QFile::encodeName(home->path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home->path()));
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return qScopeGuard([names, saved] {
+            for (int index = 0; index < names.size(); ++index)
+                qputenv(names.at(index).constData(), saved.at(index));
+        });
+    }
     // Where the program keeps its data files in the temporary HOME.
     QString dataFile(const QString &name) const
     {
         return home->path() + QStringLiteral("/data/Quorimatics/data/") + name;
     }
-    void stop(QProcess *process);
 
     std::unique_ptr<TemporaryHome> home;
-    QList<QProcess *> processes;
-    QHash<QProcess *, QString> outputs;
+    std::unique_ptr<ProgramProcess::Runs> runs;
 };
 
 void TestMain::init()
@@ -62,65 +72,21 @@ void TestMain::init()
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     home = std::make_unique<TemporaryHome>();
     QVERIFY(home->isValid());
+    runs = std::make_unique<ProgramProcess::Runs>(home->path());
 }
 
 void TestMain::cleanup()
 {
-    for (QProcess *process : std::as_const(processes))
-        stop(process);
-    qDeleteAll(processes);
-    processes.clear();
-    outputs.clear();
+    runs.reset();
     QVERIFY2(ProgramProcess::releaseLeftGuard(home->path()),
              "a copy of the program still holds the guard");
     home.reset();
 }
 
-QProcess *TestMain::start(const QStringList &arguments)
-{
-    auto *process = new QProcess;
-    process->setProcessEnvironment(ProgramProcess::environment(home->path()));
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    QObject::connect(process, &QProcess::readyRead, process, [this, process] {
-        outputs[process] += QString::fromLocal8Bit(process->readAll());
-    });
-    process->start(QStringLiteral(QUORIMATICS_PROGRAM), arguments);
-    processes.append(process);
-    return process;
-}
-
-QString TestMain::run(const QStringList &arguments, int &exitCode)
-{
-    QProcess *process = start(arguments);
-    if (!process->waitForFinished(30000))
-        return QStringLiteral("<did not finish>");
-    exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-    return output(process);
-}
-
-QString TestMain::output(QProcess *process)
-{
-    outputs[process] += QString::fromLocal8Bit(process->readAll());
-    return outputs.value(process);
-}
-
-bool TestMain::waitForOutput(QProcess *process, const QString &text)
-{
-    return QTest::qWaitFor([&] { return output(process).contains(text); }, 30000);
-}
-
-void TestMain::stop(QProcess *process)
-{
-    if (process->state() == QProcess::NotRunning)
-        return;
-    process->kill();
-    process->waitForFinished(10000);
-}
-
 void TestMain::startsAndKeepsRunning()
 {
-    QProcess *first = start({QStringLiteral("/some/file/given.txt")});
-    QVERIFY2(waitForOutput(first, startedLine), qPrintable(output(first)));
+    QProcess *first = runs->start({QStringLiteral("/some/file/given.txt")});
+    QVERIFY2(runs->waitForOutput(first, startedLine), qPrintable(runs->output(first)));
     // The window is up and stays up on its own.
     QTest::qWait(1500);
     QCOMPARE(first->state(), QProcess::Running);
@@ -130,18 +96,18 @@ void TestMain::startsAndKeepsRunning()
 
 void TestMain::secondCopyIsRefused()
 {
-    QProcess *first = start();
-    QVERIFY2(waitForOutput(first, startedLine), qPrintable(output(first)));
+    QProcess *first = runs->start();
+    QVERIFY2(runs->waitForOutput(first, startedLine), qPrintable(runs->output(first)));
 
     int exitCode = -1;
-    const QString second = run({}, exitCode);
+    const QString second = runs->run({}, exitCode);
     QCOMPARE(exitCode, 0);
     QVERIFY2(second.contains(refusedLine), qPrintable(second));
     QVERIFY(!second.contains(startedLine));
     QCOMPARE(first->state(), QProcess::Running);
 
     // The options are answered without the guard: a running copy does not stand in the way.
-    const QString version = run({QStringLiteral("--version")}, exitCode);
+    const QString version = runs->run({QStringLiteral("--version")}, exitCode);
     QCOMPARE(exitCode, 0);
     QVERIFY2(version.contains(QStringLiteral("Quorimatics 6.9.2")), qPrintable(version));
     QVERIFY(!version.contains(refusedLine));
@@ -149,20 +115,20 @@ void TestMain::secondCopyIsRefused()
 
 void TestMain::startsAfterTheFirstCopyWasKilled()
 {
-    QProcess *first = start();
-    QVERIFY2(waitForOutput(first, startedLine), qPrintable(output(first)));
+    QProcess *first = runs->start();
+    QVERIFY2(runs->waitForOutput(first, startedLine), qPrintable(runs->output(first)));
     first->kill();
     QVERIFY(first->waitForFinished(10000));
 
-    QProcess *second = start();
-    QVERIFY2(waitForOutput(second, startedLine), qPrintable(output(second)));
-    QVERIFY(!output(second).contains(refusedLine));
+    QProcess *second = runs->start();
+    QVERIFY2(runs->waitForOutput(second, startedLine), qPrintable(runs->output(second)));
+    QVERIFY(!runs->output(second).contains(refusedLine));
     QTest::qWait(500);
     QCOMPARE(second->state(), QProcess::Running);
 
     // And the copy that now runs is guarded again.
     int exitCode = -1;
-    QVERIFY(run({}, exitCode).contains(refusedLine));
+    QVERIFY(runs->run({}, exitCode).contains(refusedLine));
     QCOMPARE(exitCode, 0);
 }
 
@@ -170,18 +136,7 @@ void TestMain::newCopyAfterHandOverIsNotRefused()
 {
     // This test plays the copy that restores a backup: it holds the guard, then hands over to
     // a new copy, which inherits its environment.
-    const QList<QByteArray> names = {"TMPDIR", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM"};
-    QList<QByteArray> saved;
-    for (const QByteArray &name : names)
-        saved.append(qgetenv(name.constData()));
-    const auto restoreEnvironment = qScopeGuard([&] {
-        for (int index = 0; index < names.size(); ++index)
-            qputenv(names.at(index).constData(), saved.at(index));
-    });
-    qputenv("TMPDIR", QFile::encodeName(home->path()));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home->path()));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-
+    const auto restoreEnvironment = useProgramEnvironment();
     QSharedMemory guard(Startup::instanceKey);
     QVERIFY(Startup::takeInstanceGuard(guard));
     qint64 pid = 0;
@@ -205,10 +160,24 @@ void TestMain::newCopyAfterHandOverIsNotRefused()
     QVERIFY(!Startup::takeInstanceGuard(another));
 }
 
+void TestMain::startsWhenTheGuardIsLetGoWithinASecond()
+{
+    // As the memory of a copy that has just been killed can be: held a moment after its end.
+    const auto restoreEnvironment = useProgramEnvironment();
+    QSharedMemory holder(Startup::instanceKey);
+    QVERIFY(Startup::takeInstanceGuard(holder));
+    QProcess *copy = runs->start();
+    QTest::qWait(300);
+    QCOMPARE(copy->state(), QProcess::Running);
+    QVERIFY(holder.detach());
+    QVERIFY2(runs->waitForOutput(copy, startedLine), qPrintable(runs->output(copy)));
+    QVERIFY(!runs->output(copy).contains(refusedLine));
+}
+
 void TestMain::versionOption()
 {
     int exitCode = -1;
-    const QString text = run({QStringLiteral("--version")}, exitCode);
+    const QString text = runs->run({QStringLiteral("--version")}, exitCode);
     QCOMPARE(exitCode, 0);
     QCOMPARE(text.trimmed(), QStringLiteral("Quorimatics 6.9.2"));
     // Nothing was read or written.
@@ -219,7 +188,7 @@ void TestMain::versionOption()
 void TestMain::helpOption()
 {
     int exitCode = -1;
-    const QString text = run({QStringLiteral("--help")}, exitCode);
+    const QString text = runs->run({QStringLiteral("--help")}, exitCode);
     QCOMPARE(exitCode, 0);
     QVERIFY2(text.contains(QStringLiteral("Quorimatics")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("--help")));
@@ -231,7 +200,7 @@ void TestMain::helpOption()
 void TestMain::unknownOption()
 {
     int exitCode = -1;
-    const QString text = run({QStringLiteral("--no-such-option")}, exitCode);
+    const QString text = runs->run({QStringLiteral("--no-such-option")}, exitCode);
     QVERIFY(exitCode != 0);
     QVERIFY2(text.contains(QStringLiteral("Unknown option 'no-such-option'.")), qPrintable(text));
     QVERIFY(!text.contains(startedLine));
