@@ -184,7 +184,11 @@ Start startProgram(const QString &home, const QString &dataPath)
         QThread::msleep(idleMillisecondsBeforeMemory);
         start.peakKiB = peakMemoryKiB(process.processId());
     }
-    process.kill();
+    // Closed, not killed: a killed copy leaves its guard segment in the system after its
+    // temporary folder is gone.
+    process.terminate();
+    if (!process.waitForFinished(30000))
+        process.kill();
     process.waitForFinished();
     return start;
 }
