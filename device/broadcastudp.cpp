@@ -14,9 +14,8 @@ namespace {
 
 const unsigned char kindTag[] = {0x22, 0xEF, 0x44, 0x1A, 0x33, 0xE9, 0xF1, 0x34, 0x54, 0x9E, 0x78};
 constexpr int kindTagSize = int(sizeof(kindTag));
+// The mask follows the address at 15 and the MAC at 19, each read where the one before ends.
 constexpr int ipOffset = 11;
-constexpr int maskOffset = 15;
-constexpr int macOffset = 19;
 constexpr int portOffset = 25;
 constexpr int typeOffset = 27;
 constexpr int serialGap = 2;
