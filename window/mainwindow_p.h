@@ -39,8 +39,6 @@ constexpr int devicePort = 8888;
 QList<int> workTableColumnWidths(int tableWidth);
 QList<int> machinesTableColumnWidths(int groupWidth);
 QList<int> logTableColumnWidths(int groupWidth);
-// Gives each column its width; a negative one leaves that column as it was.
-void setColumnWidths(QTableWidget *table, const QList<int> &widths);
 
 // The operator's name made from an announced serial: printable characters only, at most 30.
 QString operatorNameFromSerial(const QString &serial);
@@ -62,6 +60,9 @@ QList<int> programsTableColumnWidths(int tableWidth);
 QList<int> programTableColumnWidths(int tableWidth);
 QList<int> presetsTableColumnWidths(int tableWidth);
 
+// --- mainwindow_tables.cpp: the table helpers of every tab ---
+// Gives each column its width; a negative one leaves that column as it was.
+void setColumnWidths(QTableWidget *table, const QList<int> &widths);
 // The first selected row of a table, or 0 when nothing is selected.
 int firstSelectedRow(const QTableWidget *table);
 // A table cell that can be selected but not edited.

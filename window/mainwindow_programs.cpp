@@ -9,7 +9,6 @@
 #include "storefile.h"
 
 #include <QFile>
-#include <QSignalBlocker>
 
 namespace {
 
@@ -51,53 +50,6 @@ QList<int> programTableColumnWidths(int tableWidth)
     const int v = tableWidth - 30;
     const int name = v < 850 ? 300 : (v <= 1151 ? (v - 250) / 2 : 450);
     return {90, name, 80, qMax(v - 340 - name, 0), 80, 90};
-}
-
-int firstSelectedRow(const QTableWidget *table)
-{
-    int row = -1;
-    for (const QModelIndex &index : table->selectionModel()->selectedIndexes()) {
-        if (row < 0 || index.row() < row)
-            row = index.row();
-    }
-    return qMax(row, 0);
-}
-
-QTableWidgetItem *readOnlyCell(const QString &text, const QString &toolTip)
-{
-    auto *cell = new QTableWidgetItem(text);
-    cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    if (!toolTip.isEmpty())
-        cell->setToolTip(toolTip);
-    return cell;
-}
-
-void fillReadOnlyTable(QTableWidget *table, int rowCount, const std::function<void(int)> &fill)
-{
-    table->setUpdatesEnabled(false);
-    table->setRowCount(rowCount);
-    {
-        // One change signal per cell would cost more than the cells themselves. Nothing else
-        // listens to a list table's cell changes: it has no editors and no sorting, so the
-        // view only has to be repainted afterwards.
-        const QSignalBlocker blocker(table->model());
-        for (int row = 0; row < rowCount; ++row)
-            fill(row);
-    }
-    table->setUpdatesEnabled(true);
-    table->viewport()->update();
-}
-
-void setReadOnlyCell(QTableWidget *table, int row, int column, const QString &text,
-                     const QString &toolTip)
-{
-    QTableWidgetItem *cell = table->item(row, column);
-    if (!cell) {
-        table->setItem(row, column, readOnlyCell(text, toolTip));
-        return;
-    }
-    cell->setText(text);
-    cell->setToolTip(toolTip);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -65,14 +65,6 @@ QList<int> logTableColumnWidths(int groupWidth)
     return {210, groupWidth - 275};
 }
 
-void setColumnWidths(QTableWidget *table, const QList<int> &widths)
-{
-    for (int column = 0; column < widths.size(); ++column) {
-        if (widths.at(column) >= 0)
-            table->setColumnWidth(column, widths.at(column));
-    }
-}
-
 QString operatorNameFromSerial(const QString &serial)
 {
     // The serial comes from a datagram anyone on the network may send.
