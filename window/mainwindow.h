@@ -485,6 +485,8 @@ private:
     bool presetIsNew = false;
     bool presetProtected = false;
     bool presetOverwrite = false;
+    // The last save refused the frequency or work time text.
+    bool presetNumbersRefused = false;
     bool presetGranted = false;
     bool presetLoaded = false;
     // Where New put the new preset, while presetIsNew.

@@ -56,10 +56,9 @@ QString unrunnableReason(const WorkItem &item)
     if (!isSendableLf(item.getVariableText())) {
         bool isNumber = false;
         item.getVariableText().toFloat(&isNumber);
-        return isNumber ? MainWindow::tr("the frequency \"%1\" is out of range")
-                                  .arg(item.getVariableText())
-                        : MainWindow::tr("the frequency \"%1\" is not a number")
-                                  .arg(item.getVariableText());
+        return isNumber
+                ? MainWindow::tr("the frequency \"%1\" is out of range").arg(item.getVariableText())
+                : MainWindow::tr("the frequency \"%1\" is not a number").arg(item.getVariableText());
     }
     if (item.getWorkTimeInt() < 0)
         return MainWindow::tr("no work time");
