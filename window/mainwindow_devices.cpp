@@ -311,8 +311,8 @@ void MainWindow::on_pushButton_addMachine_clicked()
     // A full registry drops its last record for a new one: a typing slip must not cost a
     // device with its nickname, log and work list.
     if (!text.isEmpty() && !Velto::isPingAddress(text)) {
-        hintWidgetShow(tr("Not added: \"%1\" is not an IPv4 address such as 192.168.1.20")
-                               .arg(text));
+        hintWidgetShow(
+                tr("Not added: \"%1\" is not an IPv4 address such as 192.168.1.20").arg(text));
         return;
     }
     machineRowCursor = 0;
