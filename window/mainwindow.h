@@ -50,6 +50,8 @@ class MainWindow : public QMainWindow
 
 public:
     static constexpr int deviceSlotCount = 5;
+    // The most that a name takes of a tab's title, in pixels.
+    static constexpr int maxTabNameWidth = 160;
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -324,6 +326,8 @@ private:
     void saveProgram();
     void setTabProgramName(const QString &name);
     void setTabWorkName(const QString &name);
+    // A tab's title: prefix, then the name cut to maxTabNameWidth pixels.
+    void setTabTitle(int tab, const QString &prefix, const QString &name);
     // The General programs or the loaded client's, and the file that holds them.
     Programs *programStoreOf(bool general);
     void saveProgramStore(bool general);

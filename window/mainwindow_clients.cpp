@@ -276,7 +276,7 @@ void MainWindow::clearUIClient()
 
 void MainWindow::setTabClientName(const QString &name)
 {
-    ui->MainPage->setTabText(MainTab::Client, tr("Client") + QLatin1Char('\n') + name);
+    setTabTitle(MainTab::Client, tr("Client") + QLatin1Char('\n'), name);
 }
 
 void MainWindow::updateClientsTable()
