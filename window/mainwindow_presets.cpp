@@ -213,6 +213,8 @@ void MainWindow::on_pushButton_presetSelection_new_clicked()
     setPresetType(appSettings.getPresetsGenuine());
     createPreset();
     ui->MainPage->setCurrentIndex(MainTab::Preset);
+    // What the operator types next is the new record's name.
+    ui->lineEdit_preset_name->setFocus();
 }
 
 void MainWindow::createPreset()

@@ -174,6 +174,8 @@ void MainWindow::on_pushButton_programSelection_new_clicked()
     setProgramType(appSettings.getProgramsGenuine());
     createProgram();
     ui->MainPage->setCurrentIndex(MainTab::Program);
+    // What the operator types next is the new record's name.
+    ui->lineEdit_program_name->setFocus();
 }
 
 void MainWindow::createProgram()

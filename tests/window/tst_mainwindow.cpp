@@ -3,6 +3,7 @@
 #include "mainwindow_p.h"
 #include "windowfixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -45,6 +46,8 @@ private slots:
     void workTabTitle();
     void longNamesKeepTheWindowNarrow_data();
     void longNamesKeepTheWindowNarrow();
+    void newPutsTheKeyboardInTheNameBox_data();
+    void newPutsTheKeyboardInTheNameBox();
     void firstClientIsLoaded();
     void operatorDialogEditsTheSettingsRecord();
     void pageStoresSurviveRestart();
@@ -353,6 +356,65 @@ void TestMainWindow::longNamesKeepTheWindowNarrow()
     QVERIFY2(title.startsWith(prefix + QStringLiteral("WWW")), qPrintable(title.left(40)));
     QVERIFY(title.size() < prefix.size() + 100);
     QVERIFY(page->tabToolTip(tab).startsWith(longName));
+}
+
+void TestMainWindow::newPutsTheKeyboardInTheNameBox_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("nameBox");
+    QTest::addColumn<QString>("focusedBefore");
+    QTest::newRow("client") << int(MainTab::Clients) << "pushButton_clientSelection_"
+                            << "lineEdit_client_name"
+                            << "pushButton_history_new";
+    QTest::newRow("program") << int(MainTab::Programs) << "pushButton_programSelection_"
+                             << "lineEdit_program_name"
+                             << "plainTextEdit_program_notes";
+    QTest::newRow("preset") << int(MainTab::Presets) << "pushButton_presetSelection_"
+                            << "lineEdit_preset_name"
+                            << "plainTextEdit_preset_notes";
+}
+
+void TestMainWindow::newPutsTheKeyboardInTheNameBox()
+{
+    QFETCH(int, list);
+    QFETCH(QString, prefix);
+    QFETCH(QString, nameBox);
+    QFETCH(QString, focusedBefore);
+    MessageCatcher catcher(QRegularExpression(QStringLiteral("propagateSizeHints")));
+    fixture->seedEmptyStores();
+    const Client anna = WindowFixture::client(QStringLiteral("Anna"));
+    fixture->writeClients({anna});
+    fixture->writeHistory(anna, {QStringLiteral("first visit")});
+    fixture->writePrograms({WindowFixture::program(QStringLiteral("Morning"), 1)});
+    fixture->writePresets(QStringLiteral("presets.dat"), {WindowFixture::preset("Calm", 1)});
+    fixture->writeSettings([](Settings &settings) {
+        settings.setProgramsGenuine(true);
+        settings.setPresetsGenuine(PresetType::General);
+    });
+    MainWindow *window = fixture->open();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const auto clickFromKeyboard = [&](const QString &name) {
+        auto *button = window->findChild<QPushButton *>(name);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+    };
+
+    // The editor was last left with the keyboard elsewhere: a page gives the focus back to the
+    // widget that had it.
+    fixture->switchTab(list);
+    clickFromKeyboard(prefix + QStringLiteral("edit"));
+    window->findChild<QWidget *>(focusedBefore)->setFocus();
+    fixture->switchTab(list);
+
+    clickFromKeyboard(prefix + QStringLiteral("new"));
+    auto *box = window->findChild<QLineEdit *>(nameBox);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QTest::keyClicks(nullptr, QStringLiteral("Zed "));
+    QCOMPARE(box->text(), QStringLiteral("Zed "));
+    // Nothing else took the keys: the loaded client's history holds its one note, none added.
+    QCOMPARE(fixture->probe.clients().history.notes.count, list == MainTab::Clients ? 0 : 1);
 }
 
 void TestMainWindow::firstClientIsLoaded()
