@@ -378,6 +378,8 @@ private:
         QString caption;
         QString folder;
         QString filter;
+        // Added by a save dialog to a name typed without a suffix.
+        QString defaultSuffix;
     };
     QString askFileName(const FileQuestion &question);
     // The backup of every store; the clients whose history file exists but cannot be read are

@@ -11,8 +11,10 @@
 #include "mainwindow_p.h"
 #include "storefile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -27,6 +29,7 @@ const QString versionKey = QStringLiteral("Version");
 const QString clientsKey = QStringLiteral("Clients");
 const QString historyKey = QStringLiteral("History");
 const QString fileNameKey = QStringLiteral("FileName");
+const QString backupSuffix = QStringLiteral("bkp");
 
 // The object members of a backup file, each with the record list it holds (if any).
 struct Section
@@ -141,8 +144,11 @@ void MainWindow::on_pushButton_backup_clicked()
 {
     QStringList unreadHistories;
     const QJsonObject backup = backupObject(unreadHistories);
-    const QString path = askFileName(
-            {true, tr("backup file"), appSettings.getBackupFolder(), tr("backup files (*.bkp)")});
+    QString path = askFileName({true, tr("backup file"), appSettings.getBackupFolder(),
+                                tr("backup files (*.bkp)"), backupSuffix});
+    // Restore lists "*.bkp" files only, so a backup saved without that suffix would look lost.
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + backupSuffix;
     // Written like every data file: an older file of that name stays until the new one is
     // complete. A cancelled dialog gives no name, which writeFile reports on the debug output.
     if (!StoreFile::writeFile(path, backup)) {
@@ -156,6 +162,8 @@ void MainWindow::on_pushButton_backup_clicked()
                      tr("The backup was written to %1, but it holds an empty history for %2: "
                         "the history file could not be read.")
                              .arg(path, unreadHistories.join(QStringLiteral(", "))));
+    else
+        hintWidgetShow(tr("Backup written to %1").arg(QDir::toNativeSeparators(path)));
 }
 
 QJsonObject MainWindow::backupObject(QStringList &unreadHistories)
@@ -202,8 +210,8 @@ QJsonObject MainWindow::backupObject(QStringList &unreadHistories)
 
 void MainWindow::on_pushButton_restore_clicked()
 {
-    const QString path = askFileName(
-            {false, tr("backup file"), appSettings.getBackupFolder(), tr("backup files (*.bkp)")});
+    const QString path = askFileName({false, tr("backup file"), appSettings.getBackupFolder(),
+                                      tr("backup files (*.bkp)"), QString()});
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         qCWarning(windowLog).noquote() << StoreFile::openFailure;
@@ -338,8 +346,8 @@ void MainWindow::genuinePresetsChanged(bool replaced)
 
 void MainWindow::on_pushButton_import_clicked()
 {
-    const QString path = askFileName(
-            {false, tr("csv file"), appSettings.getExportFolder(), tr("csv files (*.csv)")});
+    const QString path = askFileName({false, tr("csv file"), appSettings.getExportFolder(),
+                                      tr("csv files (*.csv)"), QString()});
     imex exchange;
     exchange.setFileName(path);
     // The import finds presets by name, which switches the store's search off; the list still
@@ -357,7 +365,7 @@ bool MainWindow::importCSV()
     const QString path = askFileName(
             {false, tr("Open freq table"),
              QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-             tr("base text file (*.csv)")});
+             tr("base text file (*.csv)"), QString()});
     qCDebug(windowLog).noquote() << "importCSV:" << path;
     importer.csvFileToPresets(path);
     return true;
@@ -377,9 +385,12 @@ QString MainWindow::askFileName(const FileQuestion &question)
 {
     if (fileAnswer)
         return fileAnswer(question);
-    if (question.save)
-        return QFileDialog::getSaveFileName(this, question.caption, question.folder,
-                                            question.filter);
+    if (question.save) {
+        QFileDialog dialog(this, question.caption, question.folder, question.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(question.defaultSuffix);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    }
     return QFileDialog::getOpenFileName(this, question.caption, question.folder, question.filter);
 }
 

@@ -206,6 +206,8 @@ private slots:
     void backupWriteFailureIsTold_data();
     void backupWriteFailureIsTold();
     void cancelledBackupWritesNothing();
+    void backupNamedWithoutSuffixGetsBkp_data();
+    void backupNamedWithoutSuffixGetsBkp();
     void backupTellsOfUnreadableHistory();
     void restoreRefused_data();
     void restoreRefused();
@@ -527,6 +529,43 @@ void TestMainWindowTools::cancelledBackupWritesNothing()
     QVERIFY(!messageBox());
     QCOMPARE(QDir(fixture->probe.settings().getBackupFolder()).entryList(QDir::Files),
              QStringList());
+}
+
+void TestMainWindowTools::backupNamedWithoutSuffixGetsBkp_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix") << "session1"
+                               << "session1.bkp";
+    QTest::newRow("no suffix in a folder with a dot") << "saved.d/session1"
+                                                      << "saved.d/session1.bkp";
+    QTest::newRow(".bkp") << "session1.bkp"
+                          << "session1.bkp";
+    QTest::newRow("another suffix") << "session1.old"
+                                    << "session1.old";
+}
+
+void TestMainWindowTools::backupNamedWithoutSuffixGetsBkp()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    seedClientsWithHistories();
+    openTools();
+    const QString folder = fixture->probe.settings().getBackupFolder();
+    QVERIFY(QDir(folder).mkpath(QStringLiteral("saved.d")));
+    const auto asked = fixture->probe.answerFileDialogs(folder + typed);
+    click("pushButton_backup");
+
+    QVERIFY(!messageBox());
+    QVERIFY(decodedFile(folder + written).contains(QStringLiteral("Version")));
+    if (typed != written)
+        QVERIFY(!QFile::exists(folder + typed));
+    // Where it went, for the operator who looks for it later.
+    QVERIFY(!fixture->probe.hintWidget()->isHidden());
+    QCOMPARE(fixture->probe.hintLabel()->text(),
+             QStringLiteral("Backup written to ") + QDir::toNativeSeparators(folder + written));
+    // The dialog itself adds it too, before it asks whether to replace a file.
+    QCOMPARE(asked->defaultSuffix, QStringLiteral("bkp"));
 }
 
 void TestMainWindowTools::backupTellsOfUnreadableHistory()
