@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QMessageBox>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -73,6 +74,14 @@ QString clientRefusal(const QJsonValue &element)
             .arg(file.toString());
 }
 
+// False when the set held the text already.
+bool addOnce(QSet<QString> &seen, const QString &text)
+{
+    const qsizetype before = seen.size();
+    seen.insert(text);
+    return seen.size() > before;
+}
+
 } // namespace
 
 QString backupRefusal(const QJsonObject &root)
@@ -98,17 +107,27 @@ QString backupRefusal(const QJsonObject &root)
     const QJsonValue histories = root.value(historyKey);
     if (!histories.isUndefined() && !histories.isArray())
         return MainWindow::tr("its \"History\" section is not a list");
+    // One file written twice would hold the second history only, and two clients sharing one
+    // would each show and save the other's notes.
+    QSet<QString> historyFiles;
     for (const QJsonValue &element : histories.toArray()) {
         const QString refusal = historyRefusal(element);
         if (!refusal.isEmpty())
             return refusal;
+        const QString fileName = element.toObject().value(fileNameKey).toString();
+        if (!addOnce(historyFiles, fileName))
+            return MainWindow::tr("two \"History\" elements name the file \"%1\"").arg(fileName);
     }
     const QJsonArray clients
             = root.value(clientsKey).toObject().value(QStringLiteral("clients")).toArray();
+    QSet<QString> clientFiles;
     for (const QJsonValue &element : clients) {
         const QString refusal = clientRefusal(element);
         if (!refusal.isEmpty())
             return refusal;
+        const QString file = element.toObject().value(QStringLiteral("file")).toString();
+        if (!addOnce(clientFiles, file))
+            return MainWindow::tr("two clients name the history file \"%1\"").arg(file);
     }
     return {};
 }

@@ -176,6 +176,27 @@ QJsonObject withHistoryMember(const QString &key, const QJsonValue &value)
     return backup;
 }
 
+// The backup with its one "History" element, or its one client, given twice; the second
+// under another client's name.
+QJsonObject withTwice(const QString &key)
+{
+    QJsonObject backup = smallBackup();
+    if (key == QLatin1String("History")) {
+        QJsonArray histories = backup.value(key).toArray();
+        histories.append(histories.at(0));
+        backup[key] = histories;
+        return backup;
+    }
+    QJsonObject clients = backup.value(QStringLiteral("Clients")).toObject();
+    QJsonArray list = clients.value(QStringLiteral("clients")).toArray();
+    QJsonObject eve = list.at(0).toObject();
+    eve[QStringLiteral("name")] = QStringLiteral("Eve");
+    list.append(eve);
+    clients[QStringLiteral("clients")] = list;
+    backup[QStringLiteral("Clients")] = clients;
+    return backup;
+}
+
 QJsonObject withClientFile(const QString &file)
 {
     QJsonObject backup = smallBackup();
@@ -622,6 +643,10 @@ void TestMainWindowTools::restoreRefused_data()
         "client's history file name \"settings\"");
     row("client file with a path", withClientFile("../elsewhere"),
         "client's history file name \"../elsewhere\"");
+    row("two History elements name one file", withTwice(QStringLiteral("History")),
+        "two \"History\" elements name the file \"dorahistory\"");
+    row("two clients name one history file", withTwice(QStringLiteral("Clients")),
+        "two clients name the history file \"dorahistory\"");
     row("Clients an array", withMember(smallBackup(), "Clients", QJsonArray()),
         "\"Clients\" section is not an object");
     row("clients not a list",
