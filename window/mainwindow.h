@@ -393,6 +393,7 @@ private:
     // updated by an import.
     void genuinePresetsChanged(bool replaced);
     void tellOperator(const QString &title, const QString &text);
+    void tellOfUnrecoveredPasswords();
 
     // Tests read and drive the window through this one probe (tests/window/windowfixture.h).
     friend class MainWindowProbe;

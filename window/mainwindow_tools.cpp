@@ -9,6 +9,7 @@
 #include "imex.h"
 #include "installation.h"
 #include "mainwindow_p.h"
+#include "secretbox.h"
 #include "storefile.h"
 
 #include <QDir>
@@ -411,6 +412,16 @@ QString MainWindow::askFileName(const FileQuestion &question)
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     }
     return QFileDialog::getOpenFileName(this, question.caption, question.folder, question.filter);
+}
+
+void MainWindow::tellOfUnrecoveredPasswords()
+{
+    tellOperator(tr("Operator"),
+                 tr("The operator's stored passwords cannot be decrypted with this user's key "
+                    "(%1): they were stored under another user or on another machine. They "
+                    "are kept as they were stored, but read as empty here until new ones are "
+                    "typed.")
+                         .arg(SecretBox::keyPath()));
 }
 
 void MainWindow::tellOperator(const QString &title, const QString &text)

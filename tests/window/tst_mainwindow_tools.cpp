@@ -1,6 +1,7 @@
 #include "httpsserver.h"
 #include "installation.h"
 #include "mainwindow_p.h"
+#include "secretbox.h"
 #include "storefile.h"
 #include "testcertificates.h"
 #include "veltosimulator.h"
@@ -237,6 +238,7 @@ private slots:
     void restoreAccepted();
     void restoreWorkTakesItemsOnly();
     void restoreDeletesEveryClient();
+    void restoreFromAnotherHomeKeepsThePasswords();
     void restoreStopsTicksAndDropsLinks();
 
     // Preset library download.
@@ -835,6 +837,66 @@ void TestMainWindowTools::restoreDeletesEveryClient()
     QCOMPARE(QDir(fixture->dataPath()).entryList({QStringLiteral("client*.dat")}, QDir::Files),
              QStringList{QStringLiteral("clients.dat")});
     QVERIFY(QFile::exists(fixture->dataFile(QStringLiteral("dorahistory.dat"))));
+}
+
+void TestMainWindowTools::restoreFromAnotherHomeKeepsThePasswords()
+{
+    QString master;
+    QString mail;
+    {
+        // The backup comes from another machine; its key stays there.
+        TemporaryHome otherHome;
+        QVERIFY(SecretBox::protect(QStringLiteral("master elsewhere"), master));
+        QVERIFY(SecretBox::protect(QStringLiteral("mail elsewhere"), mail));
+    }
+    const QJsonObject stored{{"typ", "Anna"}, {"psw", master}, {"eml", "a@b.c"}, {"epw", mail}};
+    QVERIFY(StoreFile::writeFile(
+            backupPath(), withMember(smallBackup(), "Settings", QJsonObject{{"operator", stored}})));
+    const auto storedOperator = [this] {
+        return decodedFile(fixture->dataFile(QStringLiteral("settings.dat")))
+                .value(QStringLiteral("operator"))
+                .toObject();
+    };
+    // Each read of the two passwords says so on the debug output.
+    MessageCatcher catcher(
+            QRegularExpression(QStringLiteral("could not be recovered|propagateSize")));
+    seedClientsWithHistories();
+    openTools();
+    fixture->probe.answerFileDialogs(backupPath());
+    click("pushButton_restore");
+    QCOMPARE(restarts, 1);
+    QCOMPARE(storedOperator(), stored);
+    // The copy that restored closes and saves its settings once more.
+    fixture->close();
+    QCOMPARE(storedOperator(), stored);
+
+    // The new copy tells the operator once it is up.
+    MainWindow *window = fixture->open();
+    QVERIFY(!messageBox());
+    QCoreApplication::processEvents();
+    QMessageBox *box = messageBox();
+    QVERIFY(box);
+    QVERIFY2(box->text().contains(SecretBox::keyPath()), qPrintable(box->text()));
+    QVERIFY2(box->text().contains(QStringLiteral("another machine")), qPrintable(box->text()));
+    box->close();
+    QCOMPARE(fixture->probe.settings().operatorRecord.getPasswordText(), QString());
+    window->close();
+    fixture->close();
+    QCOMPARE(storedOperator(), stored);
+
+    // Once new ones are typed, they replace what could not be read, and nothing is told.
+    fixture->open();
+    fixture->probe.settings().operatorRecord.setPasswordText(QStringLiteral("typed here"));
+    fixture->probe.settings().operatorRecord.setEmailPasswordText(QStringLiteral("mail here"));
+    QCoreApplication::processEvents();
+    messageBox()->close();
+    fixture->close();
+    QVERIFY(storedOperator().value(QStringLiteral("psw")).toString() != master);
+    fixture->open();
+    QCoreApplication::processEvents();
+    QVERIFY(!messageBox());
+    QCOMPARE(fixture->probe.settings().operatorRecord.getPasswordText(),
+             QStringLiteral("typed here"));
 }
 
 void TestMainWindowTools::restoreStopsTicksAndDropsLinks()
