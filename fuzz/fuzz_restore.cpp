@@ -61,8 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (clients.isObject() && histories.isArray()) {
         // Each element becomes a history file: folder + "FileName" + ".dat".
         History history;
+        QStringList written;
         for (const QJsonValue &element : histories.toArray()) {
             const QJsonObject saved = element.toObject();
+            const QString fileName = saved.value(QStringLiteral("FileName")).toString();
+            Fuzz::check(!written.contains(fileName),
+                        "restore: two histories would be written to one file", fileName);
+            written.append(fileName);
             Fuzz::check(element.isObject()
                                 && staysInTheDataFolder(saved.value(QStringLiteral("FileName"))),
                         "restore: a history file would be written outside its place",
@@ -78,10 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // The restored list opens these files at the next start, and deletes them with a
         // client.
         const QJsonArray listed = clients.toObject().value(QStringLiteral("clients")).toArray();
+        QStringList named;
         for (const QJsonValue &client : listed) {
             const QJsonValue file = client.toObject().value(QStringLiteral("file"));
             Fuzz::check(client.isObject() && staysInTheDataFolder(file),
                         "restore: a client's history file lies outside its place", file.toString());
+            Fuzz::check(!named.contains(file.toString()),
+                        "restore: two clients would share one history file", file.toString());
+            named.append(file.toString());
         }
         Clients store;
         store.readDB(clients.toObject());

@@ -131,11 +131,11 @@ bool loadKey(Key &key, bool createMissing)
 }
 
 // The value itself is never shown: it may be a password after all.
-QString unrecoverable()
+bool unrecoverable()
 {
     qCWarning(recordsLog).noquote()
             << "A protected password could not be recovered; it reads as empty.";
-    return {};
+    return false;
 }
 
 } // namespace
@@ -173,26 +173,34 @@ bool protect(const QString &plain, QString &stored)
 
 QString recover(const QString &stored)
 {
-    if (!isProtected(stored))
-        return stored;
+    QString plain;
+    recover(stored, plain);
+    return plain;
+}
+
+bool recover(const QString &stored, QString &plain)
+{
+    plain.clear();
+    if (!isProtected(stored)) {
+        plain = stored;
+        return true;
+    }
     const auto decoded = QByteArray::fromBase64Encoding(stored.mid(marker.size()).toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray &sealed = decoded.decoded;
     Key key;
-    if (!decoded || sealed.size() < nonceSize + macSize || !loadKey(key, false)) {
+    if (!decoded || sealed.size() < nonceSize + macSize || !loadKey(key, false))
         return unrecoverable();
-    }
     const auto *nonce = reinterpret_cast<const unsigned char *>(sealed.constData());
     QByteArray message(sealed.size() - nonceSize - macSize, Qt::Uninitialized);
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(message.data()),
                                    nonce + nonceSize, quint64(sealed.size() - nonceSize), nonce,
                                    key.data())
-        != 0) {
+        != 0)
         return unrecoverable();
-    }
-    const QString plain = QString::fromUtf8(message);
+    plain = QString::fromUtf8(message);
     sodium_memzero(message.data(), size_t(message.size()));
-    return plain;
+    return true;
 }
 
 } // namespace SecretBox

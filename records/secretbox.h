@@ -19,5 +19,7 @@ bool protect(const QString &plain, QString &stored);
 // The plain text of a protected value. A text without the marker is an older, plain value and
 // comes back as it is. A value that cannot be decrypted gives "" and a warning without it.
 QString recover(const QString &stored);
+// The same, false when a protected value could not be decrypted (plain is then "").
+bool recover(const QString &stored, QString &plain);
 
 } // namespace SecretBox

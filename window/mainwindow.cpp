@@ -91,6 +91,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     downloader = new FileDownloader(this);
     connect(downloader, &FileDownloader::downloaded, this, &MainWindow::loadFile);
+
+    // Told once the window is up, as a restore from another home brings such passwords along.
+    if (appSettings.operatorRecord.hasUnrecoveredPasswords())
+        QTimer::singleShot(0, this, &MainWindow::tellOfUnrecoveredPasswords);
 }
 
 MainWindow::~MainWindow()

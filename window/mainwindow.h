@@ -50,6 +50,8 @@ class MainWindow : public QMainWindow
 
 public:
     static constexpr int deviceSlotCount = 5;
+    // The most that a name takes of a tab's title, in pixels.
+    static constexpr int maxTabNameWidth = 160;
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -324,6 +326,8 @@ private:
     void saveProgram();
     void setTabProgramName(const QString &name);
     void setTabWorkName(const QString &name);
+    // A tab's title: prefix, then the name cut to maxTabNameWidth pixels.
+    void setTabTitle(int tab, const QString &prefix, const QString &name);
     // The General programs or the loaded client's, and the file that holds them.
     Programs *programStoreOf(bool general);
     void saveProgramStore(bool general);
@@ -374,6 +378,8 @@ private:
         QString caption;
         QString folder;
         QString filter;
+        // Added by a save dialog to a name typed without a suffix.
+        QString defaultSuffix;
     };
     QString askFileName(const FileQuestion &question);
     // The backup of every store; the clients whose history file exists but cannot be read are
@@ -387,6 +393,7 @@ private:
     // updated by an import.
     void genuinePresetsChanged(bool replaced);
     void tellOperator(const QString &title, const QString &text);
+    void tellOfUnrecoveredPasswords();
 
     // Tests read and drive the window through this one probe (tests/window/windowfixture.h).
     friend class MainWindowProbe;
@@ -485,6 +492,8 @@ private:
     bool presetIsNew = false;
     bool presetProtected = false;
     bool presetOverwrite = false;
+    // The last save refused the frequency or work time text.
+    bool presetNumbersRefused = false;
     bool presetGranted = false;
     bool presetLoaded = false;
     // Where New put the new preset, while presetIsNew.

@@ -276,7 +276,7 @@ void MainWindow::clearUIClient()
 
 void MainWindow::setTabClientName(const QString &name)
 {
-    ui->MainPage->setTabText(MainTab::Client, tr("Client") + QLatin1Char('\n') + name);
+    setTabTitle(MainTab::Client, tr("Client") + QLatin1Char('\n'), name);
 }
 
 void MainWindow::updateClientsTable()
@@ -387,6 +387,8 @@ void MainWindow::on_pushButton_clientSelection_new_clicked()
     clearUIPreset();
     clearUIProgram();
     ui->MainPage->setCurrentIndex(MainTab::Client);
+    // What the operator types next is the new record's name.
+    ui->lineEdit_client_name->setFocus();
 }
 
 void MainWindow::on_pushButton_clientSelection_delete_clicked()

@@ -308,13 +308,18 @@ void MainWindow::on_pushButton_copyNetIP_clicked()
 void MainWindow::on_pushButton_addMachine_clicked()
 {
     const QString text = ui->lineEdit_manulaIP->text();
+    // A full registry drops its last record for a new one: a typing slip must not cost a
+    // device with its nickname, log and work list.
+    if (!text.isEmpty() && !Velto::isPingAddress(text)) {
+        hintWidgetShow(
+                tr("Not added: \"%1\" is not an IPv4 address such as 192.168.1.20").arg(text));
+        return;
+    }
     machineRowCursor = 0;
     registry.create(deviceSlotCount);
-    if (Velto::isPingAddress(text)) {
+    if (!text.isEmpty()) {
         registry.setSelectedIPText(text);
         registry.setIPText(text);
-    } else if (!text.isEmpty()) {
-        hintWidgetShow(tr("Not an IPv4 address: the new device has %1").arg(defaultAddress));
     }
     registry.setTypeText(QStringLiteral("Velto"));
     loadVeltoLinkFromMachines();

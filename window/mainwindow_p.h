@@ -60,6 +60,10 @@ QList<int> programsTableColumnWidths(int tableWidth);
 QList<int> programTableColumnWidths(int tableWidth);
 QList<int> presetsTableColumnWidths(int tableWidth);
 
+// Why the preset editor's frequency and work time texts must not be saved, naming each field
+// and its text, or "" when both are whole numbers that the device and the record can take.
+QString presetNumbersRefusal(const QString &frequency, const QString &workTime);
+
 // --- mainwindow_tables.cpp: the table helpers of every tab ---
 // Gives each column its width; a negative one leaves that column as it was.
 void setColumnWidths(QTableWidget *table, const QList<int> &widths);

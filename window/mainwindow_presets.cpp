@@ -8,12 +8,42 @@
 #include "mainwindow_p.h"
 
 #include <QHeaderView>
+#include <QRegularExpression>
 
 namespace {
 
 constexpr int presetRowHeight = 50;
 
+// The sequencer carries an LF as a float, which holds every whole number up to 2^24 exactly;
+// the device takes whole hertz. A work time is whole minutes within one day.
+constexpr int maxPresetHertz = 1 << 24;
+constexpr int maxPresetMinutes = 1439;
+
+bool isWholeNumberUpTo(const QString &text, int maximum)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    return digits.match(text).hasMatch() && text.toInt() <= maximum;
+}
+
 } // namespace
+
+QString presetNumbersRefusal(const QString &frequency, const QString &workTime)
+{
+    QStringList problems;
+    if (!isWholeNumberUpTo(frequency, maxPresetHertz))
+        problems.append(MainWindow::tr("\"Frequency Hz\" \"%1\" is not a whole number of hertz "
+                                       "from 0 to %2")
+                                .arg(frequency)
+                                .arg(maxPresetHertz));
+    if (!isWholeNumberUpTo(workTime, maxPresetMinutes))
+        problems.append(MainWindow::tr("\"Work time min\" \"%1\" is not a whole number of "
+                                       "minutes from 0 to %2")
+                                .arg(workTime)
+                                .arg(maxPresetMinutes));
+    if (problems.isEmpty())
+        return {};
+    return problems.join(QLatin1Char('\n')) + MainWindow::tr(": the preset is not saved");
+}
 
 QList<int> presetsTableColumnWidths(int tableWidth)
 {
@@ -183,6 +213,8 @@ void MainWindow::on_pushButton_presetSelection_new_clicked()
     setPresetType(appSettings.getPresetsGenuine());
     createPreset();
     ui->MainPage->setCurrentIndex(MainTab::Preset);
+    // What the operator types next is the new record's name.
+    ui->lineEdit_preset_name->setFocus();
 }
 
 void MainWindow::createPreset()
@@ -441,6 +473,7 @@ void MainWindow::testPresetExist()
 
 void MainWindow::savePreset()
 {
+    presetNumbersRefused = false;
     if (!presetLoaded || !presetEditStore)
         return;
     if (presetIsNew && actualPreset.name.isEmpty()) {
@@ -460,6 +493,17 @@ void MainWindow::savePreset()
     int edited = editedPresetIndex();
     if (edited < 0)
         return;
+    // What is shown is what the device gets: a number it would read otherwise is refused,
+    // and the stored preset keeps what it had.
+    const QString refusal = presetNumbersRefusal(ui->lineEdit_preset_variable->text(),
+                                                 ui->lineEdit_preset_workTime->text());
+    if (!refusal.isEmpty()) {
+        presetNumbersRefused = true;
+        hintWidgetShow(refusal);
+        if (presetIsNew)
+            dropNewPreset();
+        return;
+    }
     if (presetOverwrite
         && eraseOverwritten(*presetEditStore, actualPreset.name, actualPreset.version, edited))
         presetOverwrite = false;
@@ -497,6 +541,9 @@ void MainWindow::dropNewPreset()
 void MainWindow::on_pushButton_preset_toProgram_clicked()
 {
     savePreset();
+    // Adding the stored preset instead would hide that the typed one was not kept.
+    if (presetNumbersRefused)
+        return;
     // The preset open in the editor, as it is stored now; the list's row may name another
     // one since the list's search was emptied. A new preset that could not be kept is gone.
     if (editedPresetIndex() < 0) {

@@ -9,6 +9,7 @@
 #include "storefile.h"
 
 #include <QFile>
+#include <QTabBar>
 
 namespace {
 
@@ -173,6 +174,8 @@ void MainWindow::on_pushButton_programSelection_new_clicked()
     setProgramType(appSettings.getProgramsGenuine());
     createProgram();
     ui->MainPage->setCurrentIndex(MainTab::Program);
+    // What the operator types next is the new record's name.
+    ui->lineEdit_program_name->setFocus();
 }
 
 void MainWindow::createProgram()
@@ -602,11 +605,20 @@ void MainWindow::on_pushButton_program_programToWork_clicked()
 
 void MainWindow::setTabProgramName(const QString &name)
 {
-    ui->MainPage->setTabText(MainTab::Program, tr("Program") + QLatin1Char('\n') + name);
+    setTabTitle(MainTab::Program, tr("Program") + QLatin1Char('\n'), name);
 }
 
 void MainWindow::setTabWorkName(const QString &name)
 {
-    const QString title = name.isEmpty() ? tr("Work") : tr("Work") + QLatin1Char('\n') + name;
-    ui->MainPage->setTabText(MainTab::Work, title);
+    setTabTitle(MainTab::Work, name.isEmpty() ? tr("Work") : tr("Work") + QLatin1Char('\n'), name);
+}
+
+void MainWindow::setTabTitle(int tab, const QString &prefix, const QString &name)
+{
+    // The tab bar has no scroll buttons, so its titles set the window's least width: a long
+    // name is cut short on its tab and shown whole in the tab's tool tip.
+    QTabBar *bar = ui->MainPage->tabBar();
+    const QString shown = bar->fontMetrics().elidedText(name, Qt::ElideRight, maxTabNameWidth);
+    ui->MainPage->setTabText(tab, prefix + shown);
+    ui->MainPage->setTabToolTip(tab, shown == name ? QString() : name);
 }

@@ -385,6 +385,8 @@ void MainWindow::initInfoWidget()
     auto *hintLayout = new QHBoxLayout(hintWidget);
     hintLayout->addWidget(hintLabel);
     hintWidget->setFixedWidth(250);
+    // It opens at the pointer, over what the operator is about to click again.
+    hintWidget->setAttribute(Qt::WA_TransparentForMouseEvents);
     hintWidget->close();
     hintCountdown = 0;
 }

@@ -9,12 +9,16 @@
 #include "imex.h"
 #include "installation.h"
 #include "mainwindow_p.h"
+#include "secretbox.h"
 #include "storefile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QMessageBox>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -27,6 +31,7 @@ const QString versionKey = QStringLiteral("Version");
 const QString clientsKey = QStringLiteral("Clients");
 const QString historyKey = QStringLiteral("History");
 const QString fileNameKey = QStringLiteral("FileName");
+const QString backupSuffix = QStringLiteral("bkp");
 
 // The object members of a backup file, each with the record list it holds (if any).
 struct Section
@@ -70,6 +75,14 @@ QString clientRefusal(const QJsonValue &element)
             .arg(file.toString());
 }
 
+// False when the set held the text already.
+bool addOnce(QSet<QString> &seen, const QString &text)
+{
+    const qsizetype before = seen.size();
+    seen.insert(text);
+    return seen.size() > before;
+}
+
 } // namespace
 
 QString backupRefusal(const QJsonObject &root)
@@ -95,17 +108,27 @@ QString backupRefusal(const QJsonObject &root)
     const QJsonValue histories = root.value(historyKey);
     if (!histories.isUndefined() && !histories.isArray())
         return MainWindow::tr("its \"History\" section is not a list");
+    // One file written twice would hold the second history only, and two clients sharing one
+    // would each show and save the other's notes.
+    QSet<QString> historyFiles;
     for (const QJsonValue &element : histories.toArray()) {
         const QString refusal = historyRefusal(element);
         if (!refusal.isEmpty())
             return refusal;
+        const QString fileName = element.toObject().value(fileNameKey).toString();
+        if (!addOnce(historyFiles, fileName))
+            return MainWindow::tr("two \"History\" elements name the file \"%1\"").arg(fileName);
     }
     const QJsonArray clients
             = root.value(clientsKey).toObject().value(QStringLiteral("clients")).toArray();
+    QSet<QString> clientFiles;
     for (const QJsonValue &element : clients) {
         const QString refusal = clientRefusal(element);
         if (!refusal.isEmpty())
             return refusal;
+        const QString file = element.toObject().value(QStringLiteral("file")).toString();
+        if (!addOnce(clientFiles, file))
+            return MainWindow::tr("two clients name the history file \"%1\"").arg(file);
     }
     return {};
 }
@@ -141,8 +164,11 @@ void MainWindow::on_pushButton_backup_clicked()
 {
     QStringList unreadHistories;
     const QJsonObject backup = backupObject(unreadHistories);
-    const QString path = askFileName(
-            {true, tr("backup file"), appSettings.getBackupFolder(), tr("backup files (*.bkp)")});
+    QString path = askFileName({true, tr("backup file"), appSettings.getBackupFolder(),
+                                tr("backup files (*.bkp)"), backupSuffix});
+    // Restore lists "*.bkp" files only, so a backup saved without that suffix would look lost.
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + backupSuffix;
     // Written like every data file: an older file of that name stays until the new one is
     // complete. A cancelled dialog gives no name, which writeFile reports on the debug output.
     if (!StoreFile::writeFile(path, backup)) {
@@ -156,6 +182,8 @@ void MainWindow::on_pushButton_backup_clicked()
                      tr("The backup was written to %1, but it holds an empty history for %2: "
                         "the history file could not be read.")
                              .arg(path, unreadHistories.join(QStringLiteral(", "))));
+    else
+        hintWidgetShow(tr("Backup written to %1").arg(QDir::toNativeSeparators(path)));
 }
 
 QJsonObject MainWindow::backupObject(QStringList &unreadHistories)
@@ -202,8 +230,8 @@ QJsonObject MainWindow::backupObject(QStringList &unreadHistories)
 
 void MainWindow::on_pushButton_restore_clicked()
 {
-    const QString path = askFileName(
-            {false, tr("backup file"), appSettings.getBackupFolder(), tr("backup files (*.bkp)")});
+    const QString path = askFileName({false, tr("backup file"), appSettings.getBackupFolder(),
+                                      tr("backup files (*.bkp)"), QString()});
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         qCWarning(windowLog).noquote() << StoreFile::openFailure;
@@ -338,8 +366,8 @@ void MainWindow::genuinePresetsChanged(bool replaced)
 
 void MainWindow::on_pushButton_import_clicked()
 {
-    const QString path = askFileName(
-            {false, tr("csv file"), appSettings.getExportFolder(), tr("csv files (*.csv)")});
+    const QString path = askFileName({false, tr("csv file"), appSettings.getExportFolder(),
+                                      tr("csv files (*.csv)"), QString()});
     imex exchange;
     exchange.setFileName(path);
     // The import finds presets by name, which switches the store's search off; the list still
@@ -357,7 +385,7 @@ bool MainWindow::importCSV()
     const QString path = askFileName(
             {false, tr("Open freq table"),
              QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-             tr("base text file (*.csv)")});
+             tr("base text file (*.csv)"), QString()});
     qCDebug(windowLog).noquote() << "importCSV:" << path;
     importer.csvFileToPresets(path);
     return true;
@@ -377,10 +405,23 @@ QString MainWindow::askFileName(const FileQuestion &question)
 {
     if (fileAnswer)
         return fileAnswer(question);
-    if (question.save)
-        return QFileDialog::getSaveFileName(this, question.caption, question.folder,
-                                            question.filter);
+    if (question.save) {
+        QFileDialog dialog(this, question.caption, question.folder, question.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(question.defaultSuffix);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    }
     return QFileDialog::getOpenFileName(this, question.caption, question.folder, question.filter);
+}
+
+void MainWindow::tellOfUnrecoveredPasswords()
+{
+    tellOperator(tr("Operator"),
+                 tr("The operator's stored passwords cannot be decrypted with this user's key "
+                    "(%1): they were stored under another user or on another machine. They "
+                    "are kept as they were stored, but read as empty here until new ones are "
+                    "typed.")
+                         .arg(SecretBox::keyPath()));
 }
 
 void MainWindow::tellOperator(const QString &title, const QString &text)

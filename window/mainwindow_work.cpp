@@ -45,6 +45,26 @@ bool isRunnable(const WorkItem &item)
             && isSendableLf(item.getVariableText());
 }
 
+// Why an item cannot run, or "" when it can, in the order the checks above make them.
+QString unrunnableReason(const WorkItem &item)
+{
+    const int code = item.getDatabaseInt();
+    if (code == PresetType::Duplicate)
+        return MainWindow::tr("duplicate");
+    if (!isStoreCode(code))
+        return MainWindow::tr("not found");
+    if (!isSendableLf(item.getVariableText())) {
+        bool isNumber = false;
+        item.getVariableText().toFloat(&isNumber);
+        return isNumber
+                ? MainWindow::tr("the frequency \"%1\" is out of range").arg(item.getVariableText())
+                : MainWindow::tr("the frequency \"%1\" is not a number").arg(item.getVariableText());
+    }
+    if (item.getWorkTimeInt() < 0)
+        return MainWindow::tr("no work time");
+    return {};
+}
+
 struct WorkSummary
 {
     int minutes = 0;
@@ -96,6 +116,32 @@ bool reportsOnAir(const Velto &device)
 QTableWidgetItem *cell(const QString &text)
 {
     return new QTableWidgetItem(text);
+}
+
+// Names the first item that keeps Start off, and why, or "" when every item can run.
+QString unrunnableItemHint(const Work &work)
+{
+    int first = -1;
+    int others = 0;
+    for (int i = 0; i < work.count; ++i) {
+        if (isRunnable(work.items.at(i)))
+            continue;
+        if (first < 0)
+            first = i;
+        else
+            ++others;
+    }
+    if (first < 0)
+        return {};
+    const WorkItem &item = work.items.at(first);
+    QString hint = MainWindow::tr("Start is off: item %1 \"%2\": %3")
+                           .arg(first + 1)
+                           .arg(nameWithVersion(item.getNameText(), item.getVersionInt()),
+                                unrunnableReason(item));
+    if (others > 0)
+        hint += others == 1 ? MainWindow::tr(" (and 1 more item that cannot run)")
+                            : MainWindow::tr(" (and %1 more items that cannot run)").arg(others);
+    return hint;
 }
 
 } // namespace
@@ -153,6 +199,10 @@ void MainWindow::updateWorkTable()
     const WorkSummary summary = applySummary(*work);
     ui->label_work_totalTime->setText(QString::number(summary.minutes));
     updateWorkTableSize();
+    // Start stays off for such a list; the operator is told which item keeps it off.
+    const QString unrunnable = unrunnableItemHint(*work);
+    if (!unrunnable.isEmpty())
+        hintWidgetShow(unrunnable);
 }
 
 void MainWindow::updateWorkTableSize()

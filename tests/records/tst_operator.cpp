@@ -25,6 +25,7 @@ private slots:
     void emptyPasswordStaysEmpty();
     void unrecoverableValue_data();
     void unrecoverableValue();
+    void unrecoverableValueIsKeptUntilReplaced();
     void eachSaveUsesAFreshNonce();
     void keyFileIsOwnerOnly();
     void damagedKeyFileIsReplaced();
@@ -199,6 +200,72 @@ void TestOperator::unrecoverableValue()
     }
     if (damage != QLatin1String("no key"))
         QCOMPARE(SecretBox::recover(ownValue), mailPassword);
+}
+
+void TestOperator::unrecoverableValueIsKeptUntilReplaced()
+{
+    // Stored on another machine, whose key stays there.
+    TemporaryHome otherMachine;
+    const QString storedMaster = protectedValue(masterPassword);
+    const QString storedMail = protectedValue(mailPassword);
+    QJsonObject firstSave;
+    {
+        TemporaryHome home;
+        QVERIFY(!protectedValue(QStringLiteral("own")).isEmpty());
+        User user;
+        for (int password = 0; password < 2; ++password) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 "A protected password could not be recovered; it reads as empty.");
+        }
+        QVERIFY(user.read(QJsonObject{
+                {"typ", "Ann"}, {"psw", storedMaster}, {"eml", "a@b.c"}, {"epw", storedMail}}));
+        QCOMPARE(user.getPasswordText(), QString());
+        QVERIFY(user.write(firstSave));
+        QCOMPARE(firstSave.value("psw").toString(), storedMaster);
+        QCOMPARE(firstSave.value("epw").toString(), storedMail);
+        QVERIFY(user.hasUnrecoveredPasswords());
+
+        // The operator dialog confirmed with its boxes as they were shown.
+        user.setPasswordText(QString());
+        user.setEmailPasswordText(QString());
+        QJsonObject unchanged;
+        user.write(unchanged);
+        QCOMPARE(unchanged.value("psw").toString(), storedMaster);
+        QCOMPARE(unchanged.value("epw").toString(), storedMail);
+
+        // A password typed anew replaces its stored text, and only its own.
+        user.setPasswordText(QStringLiteral("typed anew"));
+        QJsonObject replaced;
+        user.write(replaced);
+        QVERIFY(replaced.value("psw").toString() != storedMaster);
+        QCOMPARE(SecretBox::recover(replaced.value("psw").toString()), QStringLiteral("typed anew"));
+        QCOMPARE(replaced.value("epw").toString(), storedMail);
+        QVERIFY(user.hasUnrecoveredPasswords());
+        user.setEmailPasswordText(QStringLiteral("mail anew"));
+        QVERIFY(!user.hasUnrecoveredPasswords());
+
+        // Values that this key recovers, read later, leave nothing unrecovered.
+        User later;
+        for (int password = 0; password < 2; ++password) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 "A protected password could not be recovered; it reads as empty.");
+        }
+        later.read(firstSave);
+        QVERIFY(later.hasUnrecoveredPasswords());
+        later.read(QJsonObject{{"psw", protectedValue(QStringLiteral("p"))},
+                               {"epw", protectedValue(QStringLiteral("m"))}});
+        QVERIFY(!later.hasUnrecoveredPasswords());
+        QCOMPARE(later.getPasswordText(), QStringLiteral("p"));
+        QJsonObject ordinary;
+        later.write(ordinary);
+        QCOMPARE(SecretBox::recover(ordinary.value("epw").toString()), QStringLiteral("m"));
+    }
+    // Back on the machine that stored them, nothing was lost.
+    User original;
+    QVERIFY(original.read(firstSave));
+    QCOMPARE(original.getPasswordText(), masterPassword);
+    QCOMPARE(original.getEmailPasswordText(), mailPassword);
+    QVERIFY(!original.hasUnrecoveredPasswords());
 }
 
 void TestOperator::eachSaveUsesAFreshNonce()

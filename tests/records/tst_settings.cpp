@@ -1,3 +1,4 @@
+#include "secretbox.h"
 #include "settings.h"
 #include "storefile.h"
 #include "testsupport.h"
@@ -30,6 +31,7 @@ private slots:
     void unwritableFileIsAFailure();
     void saveFailingPartWayKeepsOldFile();
     void foldersAreMadeWhenAsked();
+    void passwordsOfAnotherHomeSurviveASave();
 };
 
 void TestSettings::init()
@@ -305,6 +307,35 @@ void TestSettings::foldersAreMadeWhenAsked()
          {settings.getBackupFolder(), settings.getExternFolder(), settings.getExportFolder()})
         QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
     QVERIFY(documents.startsWith(home.path()));
+}
+
+void TestSettings::passwordsOfAnotherHomeSurviveASave()
+{
+    QString master;
+    QString mail;
+    {
+        TemporaryHome otherHome;
+        QVERIFY(SecretBox::protect(QStringLiteral("master of the other home"), master));
+        QVERIFY(SecretBox::protect(QStringLiteral("mail of the other home"), mail));
+    }
+    TemporaryHome home;
+    const QJsonObject stored{{"typ", "Ann"}, {"psw", master}, {"eml", "a@b.c"}, {"epw", mail}};
+    QVERIFY(StoreFile::writeFile(settingsFile(home), QJsonObject{{"operator", stored}}));
+    Settings settings;
+    settings.init(QStringLiteral("settings.dat"));
+    for (int password = 0; password < 2; ++password) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             "A protected password could not be recovered; it reads as empty.");
+    }
+    QVERIFY(settings.readSettings());
+    QCOMPARE(settings.operatorRecord.getPasswordText(), QString());
+    settings.setPresetsGenuine(2);
+    QVERIFY(settings.saveSettings());
+
+    const QJsonObject saved = StoreFile::decode(readFileBytes(settingsFile(home)));
+    QCOMPARE(saved.value("presetsGenuine").toString(), QStringLiteral("2"));
+    QCOMPARE(saved.value("operator").toObject(), stored);
+    QVERIFY(settings.operatorRecord.hasUnrecoveredPasswords());
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

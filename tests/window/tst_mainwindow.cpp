@@ -1,7 +1,9 @@
 #include "codes.h"
 #include "dialoguser.h"
+#include "mainwindow_p.h"
 #include "windowfixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -42,6 +44,10 @@ private slots:
     void geometryWithoutStoredGeometry();
     void workTabTitle_data();
     void workTabTitle();
+    void longNamesKeepTheWindowNarrow_data();
+    void longNamesKeepTheWindowNarrow();
+    void newPutsTheKeyboardInTheNameBox_data();
+    void newPutsTheKeyboardInTheNameBox();
     void firstClientIsLoaded();
     void operatorDialogEditsTheSettingsRecord();
     void pageStoresSurviveRestart();
@@ -291,6 +297,124 @@ void TestMainWindow::workTabTitle()
     fixture->writeMachines(list);
     fixture->open();
     QCOMPARE(fixture->probe.ui()->MainPage->tabText(6), title);
+}
+
+void TestMainWindow::longNamesKeepTheWindowNarrow_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("client") << int(MainTab::Client) << "Client\n";
+    QTest::newRow("program") << int(MainTab::Program) << "Program\n";
+    QTest::newRow("device nickname") << int(MainTab::Work) << "Work\n";
+}
+
+void TestMainWindow::longNamesKeepTheWindowNarrow()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, prefix);
+    // Showing a window makes the offscreen platform say that it cannot pass size hints on.
+    MessageCatcher catcher(QRegularExpression(QStringLiteral("propagateSizeHints")));
+    // The name under test goes to the record of that tab only.
+    const auto shownWidth = [&](const QString &name) {
+        const auto nameFor = [&](int titled) {
+            return titled == tab ? name : QStringLiteral("Anna");
+        };
+        // The copy before saves its stores as it closes.
+        fixture->close();
+        fixture->seedEmptyStores();
+        const Client client = WindowFixture::client(nameFor(MainTab::Client));
+        fixture->writeClients({client});
+        fixture->writeHistory(client);
+        fixture->writePrograms({WindowFixture::program(nameFor(MainTab::Program), 1)});
+        fixture->writeSettings([](Settings &settings) { settings.setProgramsGenuine(true); });
+        fixture->writeMachines(
+                {WindowFixture::deviceRecord("4000000001", nameFor(MainTab::Work), "127.0.14.2"),
+                 WindowFixture::deviceRecord("4000000002", "Box", "127.0.14.3")});
+        MainWindow *window = fixture->open();
+        if (tab == MainTab::Program) {
+            fixture->switchTab(MainTab::Programs);
+            fixture->probe.ui()->pushButton_programSelection_edit->click();
+        }
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return -1;
+        fixture->switchTab(tab);
+        QCoreApplication::processEvents();
+        return window->width();
+    };
+    const int usual = shownWidth(QStringLiteral("Anna"));
+    QVERIFY(usual > 0);
+    const QString longName(1000, QLatin1Char('W'));
+    const int width = shownWidth(longName);
+    QVERIFY2(width <= usual + MainWindow::maxTabNameWidth,
+             qPrintable(
+                     QStringLiteral("%1 px wide, %2 px with a short name").arg(width).arg(usual)));
+
+    // The tab shows the start of the name; its tool tip holds all of it.
+    QTabWidget *page = fixture->probe.ui()->MainPage;
+    const QString title = page->tabText(tab);
+    QVERIFY2(title.startsWith(prefix + QStringLiteral("WWW")), qPrintable(title.left(40)));
+    QVERIFY(title.size() < prefix.size() + 100);
+    QVERIFY(page->tabToolTip(tab).startsWith(longName));
+}
+
+void TestMainWindow::newPutsTheKeyboardInTheNameBox_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("nameBox");
+    QTest::addColumn<QString>("focusedBefore");
+    QTest::newRow("client") << int(MainTab::Clients) << "pushButton_clientSelection_"
+                            << "lineEdit_client_name"
+                            << "pushButton_history_new";
+    QTest::newRow("program") << int(MainTab::Programs) << "pushButton_programSelection_"
+                             << "lineEdit_program_name"
+                             << "plainTextEdit_program_notes";
+    QTest::newRow("preset") << int(MainTab::Presets) << "pushButton_presetSelection_"
+                            << "lineEdit_preset_name"
+                            << "plainTextEdit_preset_notes";
+}
+
+void TestMainWindow::newPutsTheKeyboardInTheNameBox()
+{
+    QFETCH(int, list);
+    QFETCH(QString, prefix);
+    QFETCH(QString, nameBox);
+    QFETCH(QString, focusedBefore);
+    MessageCatcher catcher(QRegularExpression(QStringLiteral("propagateSizeHints")));
+    fixture->seedEmptyStores();
+    const Client anna = WindowFixture::client(QStringLiteral("Anna"));
+    fixture->writeClients({anna});
+    fixture->writeHistory(anna, {QStringLiteral("first visit")});
+    fixture->writePrograms({WindowFixture::program(QStringLiteral("Morning"), 1)});
+    fixture->writePresets(QStringLiteral("presets.dat"), {WindowFixture::preset("Calm", 1)});
+    fixture->writeSettings([](Settings &settings) {
+        settings.setProgramsGenuine(true);
+        settings.setPresetsGenuine(PresetType::General);
+    });
+    MainWindow *window = fixture->open();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const auto clickFromKeyboard = [&](const QString &name) {
+        auto *button = window->findChild<QPushButton *>(name);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+    };
+
+    // The editor was last left with the keyboard elsewhere: a page gives the focus back to the
+    // widget that had it.
+    fixture->switchTab(list);
+    clickFromKeyboard(prefix + QStringLiteral("edit"));
+    window->findChild<QWidget *>(focusedBefore)->setFocus();
+    fixture->switchTab(list);
+
+    clickFromKeyboard(prefix + QStringLiteral("new"));
+    auto *box = window->findChild<QLineEdit *>(nameBox);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QTest::keyClicks(nullptr, QStringLiteral("Zed "));
+    QCOMPARE(box->text(), QStringLiteral("Zed "));
+    // Nothing else took the keys: the loaded client's history holds its one note, none added.
+    QCOMPARE(fixture->probe.clients().history.notes.count, list == MainTab::Clients ? 0 : 1);
 }
 
 void TestMainWindow::firstClientIsLoaded()

@@ -2,6 +2,7 @@
 #include "dialognotes.h"
 #include "windowfixture.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -63,6 +64,7 @@ private slots:
     void clientTableWidths();
     void historyTableWidths_data();
     void historyTableWidths();
+    void tabLeavesTheAddress();
 
 private:
     // Writes the clients with one history file each (the texts as Notes records) and opens
@@ -831,6 +833,26 @@ void TestMainWindowClients::historyTableWidths()
     QCOMPARE((QList<int>{table->columnWidth(0), table->columnWidth(1)}), widths);
     // Fitted to the two lines of the note.
     QVERIFY(table->rowHeight(0) > 5);
+}
+
+void TestMainWindowClients::tabLeavesTheAddress()
+{
+    MessageCatcher catcher(QRegularExpression(QStringLiteral("propagateSizeHints")));
+    openWith({QStringLiteral("Anna")});
+    MainWindow *window = fixture->window.get();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    fixture->switchTab(1);
+    QPlainTextEdit *address = fixture->probe.ui()->plainTextEdit_client_notes1;
+    address->setFocus();
+    QTest::keyClicks(address, QStringLiteral("Hill 3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(address->toPlainText(), QStringLiteral("Hill 3"));
+    // The notes box comes next and takes what is typed there.
+    QCOMPARE(QApplication::focusWidget(), fixture->probe.ui()->plainTextEdit_client_notes2);
+    QTest::keyClicks(nullptr, QStringLiteral("calm"));
+    QCOMPARE(fixture->probe.ui()->plainTextEdit_client_notes2->toPlainText(),
+             QStringLiteral("calm"));
 }
 
 QTEST_MAIN(TestMainWindowClients)

@@ -56,6 +56,8 @@ private slots:
     void deviceAndLogTables();
     void add_data();
     void add();
+    void addRefusesTextThatIsNoAddress_data();
+    void addRefusesTextThatIsNoAddress();
     void addDirectIpKeepsRowRecord();
     void moves_data();
     void moves();
@@ -223,22 +225,16 @@ void TestMainWindowDevices::add_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("address");
-    QTest::addColumn<bool>("hint");
     QTest::newRow("valid") << "127.0.16.52"
-                           << "127.0.16.52" << false;
+                           << "127.0.16.52";
     QTest::newRow("empty") << ""
-                           << "169.254.88.88" << false;
-    QTest::newRow("a part above 255") << "127.0.16.300"
-                                      << "169.254.88.88" << true;
-    QTest::newRow("address with a command") << "127.0.16.52 -c 9999"
-                                            << "169.254.88.88" << true;
+                           << "169.254.88.88";
 }
 
 void TestMainWindowDevices::add()
 {
     QFETCH(QString, typed);
     QFETCH(QString, address);
-    QFETCH(bool, hint);
     openWith(boxes(2, 53));
     selectRow(1);
     fixture->child<QLineEdit>("lineEdit_manulaIP")->setText(typed);
@@ -257,9 +253,43 @@ void TestMainWindowDevices::add()
     for (int row = 0; row < 3; ++row)
         verifySlotMatchesRecord(row);
     QCOMPARE(fixture->child<QLabel>("label_workNetIP")->text(), address);
-    QCOMPARE(!fixture->probe.hintWidget()->isHidden(), hint);
+    QVERIFY(fixture->probe.hintWidget()->isHidden());
     fixture->windowTick();
     QCOMPARE(deviceTable()->selectionModel()->selectedRows().first().row(), 0);
+}
+
+void TestMainWindowDevices::addRefusesTextThatIsNoAddress_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a part above 255") << "127.0.16.300";
+    QTest::newRow("address with a command") << "127.0.16.52 -c 9999";
+    QTest::newRow("three parts") << "127.0.16";
+    QTest::newRow("host name") << "box.local";
+    QTest::newRow("IPv6") << "::1";
+    QTest::newRow("a blank") << " ";
+}
+
+void TestMainWindowDevices::addRefusesTextThatIsNoAddress()
+{
+    QFETCH(QString, typed);
+    // A full registry: an added record would push the last device out.
+    openWith(boxes(MainWindow::deviceSlotCount, 60));
+    selectRow(2);
+    const QStringList before = nicknames(registry());
+    fixture->child<QLineEdit>("lineEdit_manulaIP")->setText(typed);
+    fixture->probe.machinesTableDirty() = false;
+    for (int click = 0; click < MainWindow::deviceSlotCount; ++click)
+        button("pushButton_addMachine")->click();
+
+    QCOMPARE(nicknames(registry()), before);
+    QCOMPARE(fixture->probe.machineRowCursor(), 2);
+    QVERIFY(!fixture->probe.machinesTableDirty());
+    QVERIFY(!fixture->probe.hintWidget()->isHidden());
+    QCOMPARE(fixture->probe.hintLabel()->text(),
+             QStringLiteral("Not added: \"%1\" is not an IPv4 address such as 192.168.1.20")
+                     .arg(typed));
+    for (int row = 0; row < MainWindow::deviceSlotCount; ++row)
+        verifySlotMatchesRecord(row);
 }
 
 void TestMainWindowDevices::addDirectIpKeepsRowRecord()

@@ -54,6 +54,11 @@ private slots:
     void emptiedNameIsNotSaved();
     void newPresetNotKeptIsRemovedFromTheFile_data();
     void newPresetNotKeptIsRemovedFromTheFile();
+    void numbersTheDeviceWouldReadOtherwiseAreRefused_data();
+    void numbersTheDeviceWouldReadOtherwiseAreRefused();
+    void storedTextIsShownAndKept();
+    void newPresetWithARefusedNumberIsNotKept();
+    void addToProgramWithARefusedNumberAddsNothing();
     void addToProgram_data();
     void addToProgram();
     void searchRebuildsTheRows();
@@ -325,6 +330,162 @@ void TestMainWindowPresets::newPresetNotKeptIsRemovedFromTheFile()
     fixture->open();
     QCOMPARE(WindowFixture::recordNames(fixture->probe.generalPresets().items),
              (QStringList{"A.v.1", "B.v.1"}));
+}
+
+namespace {
+
+QString frequencyRefusal(const char *text)
+{
+    return QStringLiteral("\"Frequency Hz\" \"%1\" is not a whole number of hertz from 0 to "
+                          "16777216")
+            .arg(QLatin1String(text));
+}
+
+QString workTimeRefusal(const char *text)
+{
+    return QStringLiteral("\"Work time min\" \"%1\" is not a whole number of minutes from 0 to "
+                          "1439")
+            .arg(QLatin1String(text));
+}
+
+const QString notSaved = QStringLiteral(": the preset is not saved");
+
+} // namespace
+
+void TestMainWindowPresets::numbersTheDeviceWouldReadOtherwiseAreRefused_data()
+{
+    QTest::addColumn<QString>("frequency");
+    QTest::addColumn<QString>("workTime");
+    QTest::addColumn<QString>("hint");
+
+    const auto refused = [](const QString &reason) { return reason + notSaved; };
+    QTest::newRow("whole hertz and minutes") << "7000"
+                                             << "9" << QString();
+    QTest::newRow("lowest") << "0"
+                            << "0" << QString();
+    QTest::newRow("highest") << "16777216"
+                             << "1439" << QString();
+    QTest::newRow("leading zeros") << "07000"
+                                   << "09" << QString();
+    QTest::newRow("trailing letters") << "7.83abc"
+                                      << "9" << refused(frequencyRefusal("7.83abc"));
+    QTest::newRow("decimal comma") << "7,5"
+                                   << "9" << refused(frequencyRefusal("7,5"));
+    // Shown as 7.83 everywhere, it would be sent as 7.
+    QTest::newRow("fraction") << "7.83"
+                              << "9" << refused(frequencyRefusal("7.83"));
+    QTest::newRow("negative") << "-5"
+                              << "9" << refused(frequencyRefusal("-5"));
+    QTest::newRow("blank around") << " 7000"
+                                  << "9" << refused(frequencyRefusal(" 7000"));
+    QTest::newRow("empty frequency") << ""
+                                     << "9" << refused(frequencyRefusal(""));
+    // The sequencer's float would send 16777216.
+    QTest::newRow("past exact float") << "16777217"
+                                      << "9" << refused(frequencyRefusal("16777217"));
+    QTest::newRow("beyond an int") << "99999999999"
+                                   << "9" << refused(frequencyRefusal("99999999999"));
+    QTest::newRow("minutes with a letter") << "7000"
+                                           << "1x" << refused(workTimeRefusal("1x"));
+    QTest::newRow("a whole day") << "7000"
+                                 << "1440" << refused(workTimeRefusal("1440"));
+    QTest::newRow("no minutes") << "7000"
+                                << "" << refused(workTimeRefusal(""));
+    QTest::newRow("negative minutes") << "7000"
+                                      << "-61" << refused(workTimeRefusal("-61"));
+    QTest::newRow("both") << "7,5"
+                          << "1x"
+                          << refused(frequencyRefusal("7,5") + QLatin1Char('\n')
+                                     + workTimeRefusal("1x"));
+}
+
+void TestMainWindowPresets::numbersTheDeviceWouldReadOtherwiseAreRefused()
+{
+    QFETCH(QString, frequency);
+    QFETCH(QString, workTime);
+    QFETCH(QString, hint);
+    seed(presets({"Alpha", "Beta"}), {}, {}, PresetType::General);
+    const QByteArray before = readFileBytes(fixture->dataFile(generalFile));
+    editRow(1);
+    ui()->lineEdit_preset_name->setText(QStringLiteral("Renamed"));
+    ui()->lineEdit_preset_variable->setText(frequency);
+    ui()->lineEdit_preset_workTime->setText(workTime);
+    fixture->switchTab(MainTab::Tools);
+
+    QCOMPARE(fixture->probe.hintWidget()->isHidden(), hint.isEmpty());
+    const QList<Preset> stored = fixture->readPresets(generalFile);
+    if (hint.isEmpty()) {
+        QCOMPARE(WindowFixture::recordNames(stored), (QStringList{"Alpha.v.1", "Renamed.v.1"}));
+        QCOMPARE(stored.at(1).getVariableText(), frequency);
+        QCOMPARE(stored.at(1).getWorkTimeInt(), workTime.toInt());
+        return;
+    }
+    QCOMPARE(fixture->probe.hintLabel()->text(), hint);
+    // Nothing of the edit is stored, and the editor still holds what was typed.
+    QCOMPARE(readFileBytes(fixture->dataFile(generalFile)), before);
+    QCOMPARE(fixture->probe.generalPresets().items.at(1).getNameText(), QStringLiteral("Beta"));
+    QCOMPARE(ui()->lineEdit_preset_variable->text(), frequency);
+    QCOMPARE(ui()->lineEdit_preset_workTime->text(), workTime);
+    QCOMPARE(ui()->lineEdit_preset_name->text(), QStringLiteral("Renamed"));
+
+    // Put right, the next leaving stores the edit.
+    ui()->lineEdit_preset_variable->setText(QStringLiteral("7000"));
+    ui()->lineEdit_preset_workTime->setText(QStringLiteral("9"));
+    fixture->switchTab(MainTab::Preset);
+    fixture->switchTab(MainTab::Tools);
+    const QList<Preset> corrected = fixture->readPresets(generalFile);
+    QCOMPARE(WindowFixture::recordNames(corrected), (QStringList{"Alpha.v.1", "Renamed.v.1"}));
+    QCOMPARE(corrected.at(1).getVariableText(), QStringLiteral("7000"));
+    QCOMPARE(corrected.at(1).getWorkTimeInt(), 9);
+}
+
+void TestMainWindowPresets::storedTextIsShownAndKept()
+{
+    QList<Preset> general = presets({"Alpha", "Old"});
+    general[1].setVariableText(QStringLiteral("7.83"));
+    seed(general, {}, {}, PresetType::General);
+    const QByteArray before = readFileBytes(fixture->dataFile(generalFile));
+    editRow(1);
+    QCOMPARE(ui()->lineEdit_preset_variable->text(), QStringLiteral("7.83"));
+    ui()->plainTextEdit_preset_notes->setPlainText(QStringLiteral("edited"));
+    fixture->switchTab(MainTab::Tools);
+    QCOMPARE(fixture->probe.hintLabel()->text(), frequencyRefusal("7.83") + notSaved);
+    QCOMPARE(readFileBytes(fixture->dataFile(generalFile)), before);
+}
+
+void TestMainWindowPresets::newPresetWithARefusedNumberIsNotKept()
+{
+    seed(presets({"A", "B"}), {}, {}, PresetType::General);
+    fixture->switchTab(MainTab::Presets);
+    ui()->tableWidget_presetSelection->selectRow(1);
+    ui()->pushButton_presetSelection_new->click();
+    QCOMPARE(WindowFixture::recordNames(fixture->readPresets(generalFile)),
+             (QStringList{"A.v.1", ".v.0", "B.v.1"}));
+    ui()->lineEdit_preset_name->setText(QStringLiteral("Fresh"));
+    ui()->lineEdit_preset_variable->setText(QStringLiteral("7,5"));
+    fixture->switchTab(MainTab::Tools);
+
+    // As a new preset left unnamed: it goes, and the hint says why.
+    QCOMPARE(fixture->probe.hintLabel()->text(), frequencyRefusal("7,5") + notSaved);
+    QCOMPARE(WindowFixture::recordNames(fixture->readPresets(generalFile)),
+             (QStringList{"A.v.1", "B.v.1"}));
+    QVERIFY(!fixture->probe.presetLoaded());
+}
+
+void TestMainWindowPresets::addToProgramWithARefusedNumberAddsNothing()
+{
+    const ProgramInfo program = WindowFixture::program("P", 1, {{"Old", 1}});
+    seed(presets({"Alpha", "Old"}), {}, {}, PresetType::General, {program});
+    openProgram(0);
+    editRow(0);
+    ui()->lineEdit_preset_workTime->setText(QStringLiteral("1x"));
+    ui()->pushButton_preset_toProgram->setEnabled(true);
+    ui()->pushButton_preset_toProgram->click();
+
+    QCOMPARE(fixture->probe.hintLabel()->text(), workTimeRefusal("1x") + notSaved);
+    QCOMPARE(WindowFixture::lineNames(fixture->probe.editorProgram()), QStringList{"Old"});
+    QCOMPARE(WindowFixture::lineNames(fixture->readPrograms().first().program), QStringList{"Old"});
+    QCOMPARE(fixture->readPresets(generalFile).at(0).getWorkTimeInt(), 5);
 }
 
 void TestMainWindowPresets::addToProgram_data()

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QUdpSocket>
 
@@ -94,6 +95,7 @@ private slots:
     // The 250 ms window tick.
     void hintShownFor19Ticks();
     void secondHintStartsAgain();
+    void hintLetsTheMouseThrough();
     void programStarting();
     void deviceInfoLine_data();
     void deviceInfoLine();
@@ -616,6 +618,29 @@ void TestMainWindowTicks::secondHintStartsAgain()
     QVERIFY(!fixture->probe.hintWidget()->isHidden());
     fixture->windowTick();
     QVERIFY(fixture->probe.hintWidget()->isHidden());
+}
+
+void TestMainWindowTicks::hintLetsTheMouseThrough()
+{
+    MessageCatcher catcher(QRegularExpression(QStringLiteral("propagateSizeHints")));
+    MainWindow *window = openWith({});
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *button = fixture->child<QPushButton>("pushButton_clientSelection_clear");
+    const QPoint inWindow = button->mapTo(window, button->rect().center());
+    QCursor::setPos(window->mapToGlobal(inWindow));
+    fixture->probe.showHint(QStringLiteral(" Added to program"));
+
+    // At the pointer, over the button, and every click still reaches the button.
+    QWidget *hint = fixture->probe.hintWidget();
+    QVERIFY(!hint->isHidden());
+    QCOMPARE(hint->pos(), inWindow);
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    for (int click = 0; click < 3; ++click)
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, inWindow);
+    QCOMPARE(clicks.count(), 3);
+    QCOMPARE(window->childAt(inWindow), button);
+    QVERIFY(!hint->isHidden());
 }
 
 void TestMainWindowTicks::programStarting()

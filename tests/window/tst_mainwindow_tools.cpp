@@ -1,6 +1,7 @@
 #include "httpsserver.h"
 #include "installation.h"
 #include "mainwindow_p.h"
+#include "secretbox.h"
 #include "storefile.h"
 #include "testcertificates.h"
 #include "veltosimulator.h"
@@ -176,6 +177,27 @@ QJsonObject withHistoryMember(const QString &key, const QJsonValue &value)
     return backup;
 }
 
+// The backup with its one "History" element, or its one client, given twice; the second
+// under another client's name.
+QJsonObject withTwice(const QString &key)
+{
+    QJsonObject backup = smallBackup();
+    if (key == QLatin1String("History")) {
+        QJsonArray histories = backup.value(key).toArray();
+        histories.append(histories.at(0));
+        backup[key] = histories;
+        return backup;
+    }
+    QJsonObject clients = backup.value(QStringLiteral("Clients")).toObject();
+    QJsonArray list = clients.value(QStringLiteral("clients")).toArray();
+    QJsonObject eve = list.at(0).toObject();
+    eve[QStringLiteral("name")] = QStringLiteral("Eve");
+    list.append(eve);
+    clients[QStringLiteral("clients")] = list;
+    backup[QStringLiteral("Clients")] = clients;
+    return backup;
+}
+
 QJsonObject withClientFile(const QString &file)
 {
     QJsonObject backup = smallBackup();
@@ -206,6 +228,8 @@ private slots:
     void backupWriteFailureIsTold_data();
     void backupWriteFailureIsTold();
     void cancelledBackupWritesNothing();
+    void backupNamedWithoutSuffixGetsBkp_data();
+    void backupNamedWithoutSuffixGetsBkp();
     void backupTellsOfUnreadableHistory();
     void restoreRefused_data();
     void restoreRefused();
@@ -214,6 +238,7 @@ private slots:
     void restoreAccepted();
     void restoreWorkTakesItemsOnly();
     void restoreDeletesEveryClient();
+    void restoreFromAnotherHomeKeepsThePasswords();
     void restoreStopsTicksAndDropsLinks();
 
     // Preset library download.
@@ -529,6 +554,43 @@ void TestMainWindowTools::cancelledBackupWritesNothing()
              QStringList());
 }
 
+void TestMainWindowTools::backupNamedWithoutSuffixGetsBkp_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix") << "session1"
+                               << "session1.bkp";
+    QTest::newRow("no suffix in a folder with a dot") << "saved.d/session1"
+                                                      << "saved.d/session1.bkp";
+    QTest::newRow(".bkp") << "session1.bkp"
+                          << "session1.bkp";
+    QTest::newRow("another suffix") << "session1.old"
+                                    << "session1.old";
+}
+
+void TestMainWindowTools::backupNamedWithoutSuffixGetsBkp()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    seedClientsWithHistories();
+    openTools();
+    const QString folder = fixture->probe.settings().getBackupFolder();
+    QVERIFY(QDir(folder).mkpath(QStringLiteral("saved.d")));
+    const auto asked = fixture->probe.answerFileDialogs(folder + typed);
+    click("pushButton_backup");
+
+    QVERIFY(!messageBox());
+    QVERIFY(decodedFile(folder + written).contains(QStringLiteral("Version")));
+    if (typed != written)
+        QVERIFY(!QFile::exists(folder + typed));
+    // Where it went, for the operator who looks for it later.
+    QVERIFY(!fixture->probe.hintWidget()->isHidden());
+    QCOMPARE(fixture->probe.hintLabel()->text(),
+             QStringLiteral("Backup written to ") + QDir::toNativeSeparators(folder + written));
+    // The dialog itself adds it too, before it asks whether to replace a file.
+    QCOMPARE(asked->defaultSuffix, QStringLiteral("bkp"));
+}
+
 void TestMainWindowTools::backupTellsOfUnreadableHistory()
 {
     seedClientsWithHistories();
@@ -583,6 +645,10 @@ void TestMainWindowTools::restoreRefused_data()
         "client's history file name \"settings\"");
     row("client file with a path", withClientFile("../elsewhere"),
         "client's history file name \"../elsewhere\"");
+    row("two History elements name one file", withTwice(QStringLiteral("History")),
+        "two \"History\" elements name the file \"dorahistory\"");
+    row("two clients name one history file", withTwice(QStringLiteral("Clients")),
+        "two clients name the history file \"dorahistory\"");
     row("Clients an array", withMember(smallBackup(), "Clients", QJsonArray()),
         "\"Clients\" section is not an object");
     row("clients not a list",
@@ -771,6 +837,66 @@ void TestMainWindowTools::restoreDeletesEveryClient()
     QCOMPARE(QDir(fixture->dataPath()).entryList({QStringLiteral("client*.dat")}, QDir::Files),
              QStringList{QStringLiteral("clients.dat")});
     QVERIFY(QFile::exists(fixture->dataFile(QStringLiteral("dorahistory.dat"))));
+}
+
+void TestMainWindowTools::restoreFromAnotherHomeKeepsThePasswords()
+{
+    QString master;
+    QString mail;
+    {
+        // The backup comes from another machine; its key stays there.
+        TemporaryHome otherHome;
+        QVERIFY(SecretBox::protect(QStringLiteral("master elsewhere"), master));
+        QVERIFY(SecretBox::protect(QStringLiteral("mail elsewhere"), mail));
+    }
+    const QJsonObject stored{{"typ", "Anna"}, {"psw", master}, {"eml", "a@b.c"}, {"epw", mail}};
+    QVERIFY(StoreFile::writeFile(
+            backupPath(), withMember(smallBackup(), "Settings", QJsonObject{{"operator", stored}})));
+    const auto storedOperator = [this] {
+        return decodedFile(fixture->dataFile(QStringLiteral("settings.dat")))
+                .value(QStringLiteral("operator"))
+                .toObject();
+    };
+    // Each read of the two passwords says so on the debug output.
+    MessageCatcher catcher(
+            QRegularExpression(QStringLiteral("could not be recovered|propagateSize")));
+    seedClientsWithHistories();
+    openTools();
+    fixture->probe.answerFileDialogs(backupPath());
+    click("pushButton_restore");
+    QCOMPARE(restarts, 1);
+    QCOMPARE(storedOperator(), stored);
+    // The copy that restored closes and saves its settings once more.
+    fixture->close();
+    QCOMPARE(storedOperator(), stored);
+
+    // The new copy tells the operator once it is up.
+    MainWindow *window = fixture->open();
+    QVERIFY(!messageBox());
+    QCoreApplication::processEvents();
+    QMessageBox *box = messageBox();
+    QVERIFY(box);
+    QVERIFY2(box->text().contains(SecretBox::keyPath()), qPrintable(box->text()));
+    QVERIFY2(box->text().contains(QStringLiteral("another machine")), qPrintable(box->text()));
+    box->close();
+    QCOMPARE(fixture->probe.settings().operatorRecord.getPasswordText(), QString());
+    window->close();
+    fixture->close();
+    QCOMPARE(storedOperator(), stored);
+
+    // Once new ones are typed, they replace what could not be read, and nothing is told.
+    fixture->open();
+    fixture->probe.settings().operatorRecord.setPasswordText(QStringLiteral("typed here"));
+    fixture->probe.settings().operatorRecord.setEmailPasswordText(QStringLiteral("mail here"));
+    QCoreApplication::processEvents();
+    messageBox()->close();
+    fixture->close();
+    QVERIFY(storedOperator().value(QStringLiteral("psw")).toString() != master);
+    fixture->open();
+    QCoreApplication::processEvents();
+    QVERIFY(!messageBox());
+    QCOMPARE(fixture->probe.settings().operatorRecord.getPasswordText(),
+             QStringLiteral("typed here"));
 }
 
 void TestMainWindowTools::restoreStopsTicksAndDropsLinks()

@@ -53,6 +53,8 @@ private slots:
     void programStoreWord_data();
     void programStoreWord();
     void programWithoutLines();
+    void unrunnableItemIsNamed_data();
+    void unrunnableItemIsNamed();
     void withoutDevices();
     void progressColumnsDrawnAsBars();
 
@@ -393,6 +395,49 @@ void TestMainWindowWork::programWithoutLines()
     QVERIFY(!work.hasUnresolvedItem);
     fixture->windowTick();
     QVERIFY(!start()->isEnabled());
+}
+
+void TestMainWindowWork::unrunnableItemIsNamed_data()
+{
+    QTest::addColumn<QStringList>("presets");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("all can run") << QStringList{"Alpha", "Beta"} << QString();
+    QTest::newRow("not found") << QStringList{"Alpha", "Nothing"}
+                               << "Start is off: item 2 \"Nothing.v.1\": not found";
+    QTest::newRow("duplicate") << QStringList{"Alpha", "Twice"}
+                               << "Start is off: item 2 \"Twice.v.1\": duplicate";
+    QTest::newRow("frequency") << QStringList{"Typo", "Alpha"}
+                               << "Start is off: item 1 \"Typo.v.1\": the frequency \"5OOO\" is "
+                                  "not a number";
+    QTest::newRow("no work time") << QStringList{"Alpha", "Timeless"}
+                                  << "Start is off: item 2 \"Timeless.v.1\": no work time";
+    QTest::newRow("three") << QStringList{"Nothing", "Alpha", "Twice", "Typo"}
+                           << "Start is off: item 1 \"Nothing.v.1\": not found (and 2 more "
+                              "items that cannot run)";
+}
+
+void TestMainWindowWork::unrunnableItemIsNamed()
+{
+    QFETCH(QStringList, presets);
+    QFETCH(QString, hint);
+    QList<Command> lines;
+    for (const QString &name : std::as_const(presets))
+        lines.append(WindowFixture::programLine(name, 1));
+    seed({WindowFixture::programOf(QStringLiteral("Mixed"), 1, lines)}, loopbackText(15), false);
+    fixture->open();
+    sendFirstProgram();
+    QCOMPARE(fixture->probe.registry().items[0].getWork()->hasUnresolvedItem, !hint.isEmpty());
+    QVERIFY(!start()->isEnabled());
+    QCOMPARE(fixture->probe.hintWidget()->isHidden(), hint.isEmpty());
+    if (!hint.isEmpty())
+        QCOMPARE(fixture->probe.hintLabel()->text(), hint);
+
+    // Shown again whenever the list is shown, so a later look at the tab is explained too.
+    fixture->switchTab(0);
+    fixture->windowTick(20);
+    QVERIFY(fixture->probe.hintWidget()->isHidden());
+    fixture->switchTab(6);
+    QCOMPARE(fixture->probe.hintWidget()->isHidden(), hint.isEmpty());
 }
 
 void TestMainWindowWork::withoutDevices()

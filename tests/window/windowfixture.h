@@ -118,13 +118,14 @@ public:
         QString caption;
         QString folder;
         QString filter;
+        QString defaultSuffix;
     };
     std::shared_ptr<FileQuestions> answerFileDialogs(const QString &path)
     {
         auto asked = std::make_shared<FileQuestions>();
         w->fileAnswer = [asked, path](const MainWindow::FileQuestion &question) {
-            *asked = {asked->count + 1, question.save, question.caption, question.folder,
-                      question.filter};
+            *asked = {asked->count + 1, question.save,   question.caption,
+                      question.folder,  question.filter, question.defaultSuffix};
             return path;
         };
         return asked;
