@@ -1,10 +1,11 @@
+#include "instanceguard.h"
 #include "mainwindow.h"
+#include "settings.h"
 #include "startup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDebug>
-#include <QSharedMemory>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -24,8 +25,10 @@ int main(int argc, char *argv[])
                                  QString());
     parser.process(application);
 
-    QSharedMemory guard(Startup::instanceKey);
-    if (!Startup::takeInstanceGuard(guard)) {
+    Settings folders;
+    folders.init(QStringLiteral("settings.dat"));
+    InstanceGuard guard(folders.getDataFolder());
+    if (!guard.take()) {
         qWarning().noquote() << "Can't start more than one instance of the application.";
         return 0;
     }

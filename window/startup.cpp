@@ -1,13 +1,13 @@
 #include "startup.h"
 
+#include "instanceguard.h"
+
 #include <QApplication>
 #include <QDebug>
 #include <QFont>
 #include <QLocale>
 #include <QProcess>
-#include <QSharedMemory>
 #include <QSocketNotifier>
-#include <QThread>
 #include <QTranslator>
 
 #include <cerrno>
@@ -17,10 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-// About a second in all before a second copy is refused.
-constexpr int guardAttempts = 12;
-constexpr unsigned long guardRetryMilliseconds = 100;
 
 constexpr int terminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // What each signal did before, put back when the watch ends.
@@ -42,31 +38,10 @@ void writeSignalNumber(int number)
 
 namespace Startup {
 
-bool takeInstanceGuard(QSharedMemory &guard)
+bool startNewCopy(InstanceGuard &guard, const QStringList &commandLine, qint64 *pid)
 {
-    // A segment outlives a crash. Detaching the last attachment removes it, while one that a
-    // running copy holds stays, and the create then fails. A copy that has just died can hold
-    // its attachment a moment longer than its process lasts (the kernel frees its memory
-    // after the parent has seen it end), so a held segment is tried again for a while.
-    for (int attempt = 0; attempt < guardAttempts; ++attempt) {
-        if (attempt > 1)
-            QThread::msleep(guardRetryMilliseconds);
-        if (guard.attach())
-            guard.detach();
-        if (guard.create(instanceSegmentSize, QSharedMemory::ReadWrite))
-            return true;
-        // A key file that had gone (a cleaned temporary folder) is made again by create, and
-        // only then is a segment left behind reachable: the second attempt follows at once.
-        if (guard.error() != QSharedMemory::AlreadyExists)
-            return false;
-    }
-    return false;
-}
-
-bool startNewCopy(QSharedMemory &guard, const QStringList &commandLine, qint64 *pid)
-{
-    if (guard.isAttached())
-        guard.detach();
+    guard.release();
+    qDebug().noquote() << "Starting a new copy of the application:" << commandLine.value(0);
     if (commandLine.isEmpty()
         || !QProcess::startDetached(commandLine.first(), commandLine, {}, pid)) {
         qWarning().noquote() << "Couldn't start a new copy of the application:"
