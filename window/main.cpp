@@ -12,17 +12,24 @@ int main(int argc, char *argv[])
 {
     // The debug lines are part of the program's output: printed as they are, without category.
     qSetMessagePattern(QStringLiteral("%{message}"));
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorimatics"));
-    QApplication::setApplicationVersion(QStringLiteral("6.9.2"));
 
-    // Parsed before the guard is taken, so that --help and --version never touch it.
+    // A machine without a display still answers --help and --version: the window's
+    // application would end on the missing platform before the parser printed anything.
+    if (Startup::asksForText(argc, argv)) {
+        QCoreApplication application(argc, argv);
+        Startup::setIdentity();
+        QCommandLineParser parser;
+        Startup::setUpCommandLine(parser);
+        parser.process(application);
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    Startup::setIdentity();
+
+    // Parsed before the guard is taken, so that the options and a wrong one never touch it.
     QCommandLineParser parser;
-    parser.setApplicationDescription(QApplication::applicationName());
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The file to open."),
-                                 QString());
+    Startup::setUpCommandLine(parser);
     parser.process(application);
 
     Settings folders;

@@ -3,6 +3,7 @@
 #include "instanceguard.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDebug>
 #include <QFont>
 #include <QLocale>
@@ -37,6 +38,36 @@ void writeSignalNumber(int number)
 } // namespace
 
 namespace Startup {
+
+void setIdentity()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Quorimatics"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("6.9.2"));
+}
+
+void setUpCommandLine(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(QCoreApplication::applicationName());
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The file to open."),
+                                 QString());
+}
+
+bool asksForText(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    QCommandLineParser parser;
+    setUpCommandLine(parser);
+    // Any other option is the toolkit's (such as -platform) or wrong: the window's application
+    // takes its own out and its parser judges the rest, as without this road.
+    if (!parser.parse(arguments))
+        return false;
+    return parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))
+            || parser.isSet(QStringLiteral("version"));
+}
 
 bool startNewCopy(InstanceGuard &guard, const QStringList &commandLine, qint64 *pid)
 {

@@ -7,12 +7,22 @@
 
 class InstanceGuard;
 class QApplication;
+class QCommandLineParser;
 class QFont;
 class QSocketNotifier;
 class QTranslator;
 
-// What main sets up before the window: the single-instance guard, the translation and the font.
+// What main sets up before the window: the identity, the command line, the single-instance
+// guard, the translation and the font.
 namespace Startup {
+
+// The application's name and version text.
+void setIdentity();
+// The help and version options and the positional "file".
+void setUpCommandLine(QCommandLineParser &parser);
+// Whether the command line asks for the help or the version text and holds no other option,
+// so that a core application can print them without a display.
+bool asksForText(int argc, char **argv);
 
 // Hands over to a new copy of the program: releases guard first, so that the new copy is not
 // refused, then starts commandLine's first entry, detached, with the whole of commandLine as its

@@ -39,7 +39,9 @@ private slots:
     void startsAfterTheFirstCopyWasKilled();
     void newCopyAfterHandOverIsNotRefused();
     void startsWhenTheGuardIsLetGoWithinASecond();
+    void versionOption_data();
     void versionOption();
+    void helpOption_data();
     void helpOption();
     void unknownOption();
     void applicationFont();
@@ -65,6 +67,13 @@ private:
     QString dataFile(const QString &name) const
     {
         return ProgramProcess::dataFolder(home->path()) + name;
+    }
+    // Without a display: the variables that name one are not set.
+    void runWithoutDisplay()
+    {
+        for (const QString &name : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                                    QStringLiteral("QT_QPA_PLATFORM")})
+            runs->environment().remove(name);
     }
 
     std::unique_ptr<TemporaryHome> home;
@@ -233,8 +242,18 @@ void TestMain::startsWhenTheGuardIsLetGoWithinASecond()
     QVERIFY(!runs->output(copy).contains(refusedLine));
 }
 
+void TestMain::versionOption_data()
+{
+    QTest::addColumn<bool>("display");
+    QTest::newRow("offscreen") << true;
+    QTest::newRow("without a display") << false;
+}
+
 void TestMain::versionOption()
 {
+    QFETCH(bool, display);
+    if (!display)
+        runWithoutDisplay();
     int exitCode = -1;
     const QString text = runs->run({QStringLiteral("--version")}, exitCode);
     QCOMPARE(exitCode, 0);
@@ -244,8 +263,16 @@ void TestMain::versionOption()
     QVERIFY(!QFile::exists(dataFile("clients.dat")));
 }
 
+void TestMain::helpOption_data()
+{
+    versionOption_data();
+}
+
 void TestMain::helpOption()
 {
+    QFETCH(bool, display);
+    if (!display)
+        runWithoutDisplay();
     int exitCode = -1;
     const QString text = runs->run({QStringLiteral("--help")}, exitCode);
     QCOMPARE(exitCode, 0);
