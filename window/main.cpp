@@ -1,11 +1,11 @@
 #include "instanceguard.h"
-#include "mainwindow.h"
 #include "settings.h"
 #include "startup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDebug>
+#include <QFont>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -48,16 +48,6 @@ int main(int argc, char *argv[])
     // Taken before the window reads the stores, so that a stop during a long start-up saves too.
     Startup::TerminationSignals terminationSignals;
 
-    MainWindow *window = new MainWindow;
-    // A restore ends this copy and starts a new one, which must find the guard free.
-    window->setRestartProgram([&guard] {
-        Startup::startNewCopy(guard, QCoreApplication::arguments());
-        QCoreApplication::quit();
-    });
-    window->show();
-    // A signal that came while the window was being made found no event loop to quit.
-    const int exitCode = terminationSignals.received() ? 0 : application.exec();
-    // The close-time saving runs here, once.
-    delete window;
-    return exitCode;
+    // A restore ends this window; a new copy then finds the data folder free.
+    return Startup::runWindow(guard, terminationSignals, QCoreApplication::arguments());
 }

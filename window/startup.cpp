@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "instanceguard.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -80,6 +82,38 @@ bool startNewCopy(InstanceGuard &guard, const QStringList &commandLine, qint64 *
         return false;
     }
     return true;
+}
+
+int runWindow(InstanceGuard &guard, const TerminationSignals &termination,
+              const QStringList &commandLine, const std::function<void(MainWindow &)> &shown)
+{
+    bool restartFailed = false;
+    for (;;) {
+        bool restartWanted = false;
+        auto window = std::make_unique<MainWindow>();
+        window->setRestartProgram([&restartWanted] {
+            restartWanted = true;
+            QCoreApplication::quit();
+        });
+        window->show();
+        if (restartFailed)
+            window->tellRestartFailed(commandLine.value(0));
+        if (shown)
+            shown(*window);
+        // A signal that came while the window was being made found no event loop to quit.
+        const int exitCode = termination.received() ? 0 : QApplication::exec();
+        // The close-time saving runs here, once for each window.
+        window.reset();
+        if (!restartWanted || termination.received() || startNewCopy(guard, commandLine))
+            return exitCode;
+        // Nothing was started, so nothing can have taken the data folder but a copy started
+        // by hand in between.
+        if (!guard.take()) {
+            qWarning().noquote() << "Can't start more than one instance of the application.";
+            return exitCode;
+        }
+        restartFailed = true;
+    }
 }
 
 bool installTranslation(QApplication &application, QTranslator &translator)

@@ -5,16 +5,21 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 class InstanceGuard;
+class MainWindow;
 class QApplication;
 class QCommandLineParser;
 class QFont;
 class QSocketNotifier;
 class QTranslator;
 
-// What main sets up before the window: the identity, the command line, the single-instance
-// guard, the translation and the font.
+// What main sets up before the window (the identity, the command line, the single-instance
+// guard, the translation and the font) and the window's run up to the hand-over to a new copy.
 namespace Startup {
+
+class TerminationSignals;
 
 // The application's name and version text.
 void setIdentity();
@@ -28,6 +33,14 @@ bool asksForText(int argc, char **argv);
 // refused, then starts commandLine's first entry, detached, with the whole of commandLine as its
 // arguments. False, with a warning, when it could not be started.
 bool startNewCopy(InstanceGuard &guard, const QStringList &commandLine, qint64 *pid = nullptr);
+
+// Shows the main window and runs the event loop until it ends; the window's destruction runs
+// its close-time saving. After a restore, only then is the data folder handed to a new copy
+// started with commandLine, so that two copies never write it at once. When that copy cannot
+// be started, this one goes on with a window built from the restored files and tells the
+// operator. Tests reach each window through shown, called once it is shown.
+int runWindow(InstanceGuard &guard, const TerminationSignals &termination,
+              const QStringList &commandLine, const std::function<void(MainWindow &)> &shown = {});
 
 // Installs the first translation found for the user's languages; false when none is found.
 bool installTranslation(QApplication &application, QTranslator &translator);

@@ -1,0 +1,216 @@
+// main's road from the guard to the end of the window, run in this process: a restore hands the
+// data folder to a new copy only once the close-time saving is done, or goes on itself when no
+// new copy can be started.
+
+#include "instanceguard.h"
+#include "mainwindow_p.h"
+#include "startup.h"
+#include "windowfixture.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr quint16 discoveryPort = 21196;
+const QString startingLine = QStringLiteral("Starting a new copy of the application:");
+// The close-time saving's own writes; the Tools tab, where a restore starts, saves nothing.
+const QStringList closingSaveLines = {QStringLiteral("saveBase machines"),
+                                      QStringLiteral("saveSettings")};
+
+// Each data file's inode: a save writes a new file and renames it over the old one.
+QMap<QString, qulonglong> fileIdentities(const QString &folder)
+{
+    QMap<QString, qulonglong> identities;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.dat")}, QDir::Files)) {
+        struct stat status = {};
+        if (::stat(QFile::encodeName(folder + name).constData(), &status) == 0)
+            identities.insert(name, qulonglong(status.st_ino));
+    }
+    return identities;
+}
+
+qsizetype lastLineWith(const QStringList &lines, const QString &text)
+{
+    for (qsizetype index = lines.size() - 1; index >= 0; --index) {
+        if (lines.at(index).contains(text))
+            return index;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void restoreStartsTheNewCopyAfterTheClosingSave();
+    void restoreWhoseNewCopyCannotStartGoesOn();
+
+private:
+    // Runs the window as main does, with ending done by drive within the event loop.
+    int run(const QStringList &commandLine, const std::function<void(MainWindow &)> &drive);
+    // The window as the fixture's windows are: no ticks of its own, the fake ping.
+    void prepare(MainWindow &window);
+    // A backup of the stores as they are now, taken by a window of the fixture.
+    void writeBackup();
+    QString backupPath() const { return fixture->home.path() + QStringLiteral("/test.bkp"); }
+
+    std::unique_ptr<WindowFixture> fixture;
+    std::unique_ptr<InstanceGuard> guard;
+    // The offscreen platform's word on each shown window's size limits, as often as it comes.
+    std::unique_ptr<MessageCatcher> catcher;
+};
+
+void TestStartup::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    fixture = std::make_unique<WindowFixture>(discoveryPort);
+    QVERIFY(fixture->isValid());
+    fixture->seedEmptyStores();
+    guard = std::make_unique<InstanceGuard>(fixture->dataPath());
+    QVERIFY(guard->take());
+    catcher = std::make_unique<MessageCatcher>(QRegularExpression(
+            QStringLiteral("\\AThis plugin does not support propagateSizeHints\\(\\)\\z")));
+}
+
+void TestStartup::cleanup()
+{
+    catcher.reset();
+    guard.reset();
+    fixture.reset();
+}
+
+int TestStartup::run(const QStringList &commandLine, const std::function<void(MainWindow &)> &drive)
+{
+    Startup::TerminationSignals termination;
+    if (!termination.isActive())
+        return -1;
+    return Startup::runWindow(*guard, termination, commandLine, [&](MainWindow &window) {
+        prepare(window);
+        QTimer::singleShot(0, &window, [&window, drive] { drive(window); });
+    });
+}
+
+void TestStartup::prepare(MainWindow &window)
+{
+    MainWindowProbe probe(&window);
+    probe.detachTimers();
+    for (int k = 0; k < MainWindow::deviceSlotCount; ++k)
+        probe.device(k).setPingProgram(fixture->ping.program());
+}
+
+void TestStartup::writeBackup()
+{
+    fixture->open();
+    fixture->probe.answerFileDialogs(backupPath());
+    fixture->child<QPushButton>("pushButton_backup")->click();
+    fixture->close();
+    QVERIFY(QFile::exists(backupPath()));
+}
+
+void TestStartup::restoreStartsTheNewCopyAfterTheClosingSave()
+{
+    writeBackup();
+    // The new copy notes what it finds the moment it starts: whether the data folder is still
+    // held, and which file each data file is.
+    const QString found = fixture->home.path() + QStringLiteral("/found");
+    const QString newCopy = fixture->home.path() + QStringLiteral("/newcopy");
+    const QString script = QStringLiteral("#!/bin/sh\n"
+                                          "cd '%1' || exit 1\n"
+                                          "if [ -e '%2' ]; then echo held; else echo free; fi"
+                                          " > '%3.lock'\n"
+                                          "stat -c '%n %i' *.dat > '%3.files'\n"
+                                          "touch '%3.done'\n")
+                                   .arg(fixture->dataPath(), guard->path(), found);
+    QVERIFY(writeFileBytes(newCopy, script.toUtf8()));
+    QVERIFY(QFile::setPermissions(newCopy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    int windows = 0;
+    const int exitCode = run({newCopy}, [&](MainWindow &window) {
+        ++windows;
+        MainWindowProbe(&window).answerFileDialogs(backupPath());
+        MainWindowProbe(&window).ui()->MainPage->setCurrentIndex(MainTab::Tools);
+        catcher->clear();
+        MainWindowProbe(&window).ui()->pushButton_restore->click();
+    });
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(windows, 1);
+    QVERIFY(!guard->isHeld());
+
+    // The close-time saving came first, then the start.
+    const QStringList lines = catcher->lines();
+    const qsizetype startedAt = lastLineWith(lines, startingLine);
+    QVERIFY2(startedAt >= 0, qPrintable(lines.join(QLatin1Char('\n'))));
+    for (const QString &save : closingSaveLines) {
+        const qsizetype savedAt = lastLineWith(lines, save);
+        QVERIFY2(savedAt >= 0 && savedAt < startedAt, qPrintable(lines.join(QLatin1Char('\n'))));
+    }
+
+    // What the new copy found: the data folder free, and every data file as it is now, so
+    // that this copy wrote none of them after the new one had started.
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(found + QStringLiteral(".done")); }));
+    QCOMPARE(readFileBytes(found + QStringLiteral(".lock")), QByteArray("free\n"));
+    QMap<QString, qulonglong> atStart;
+    for (const QByteArray &line : readFileBytes(found + QStringLiteral(".files")).split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            atStart.insert(QString::fromUtf8(parts.at(0)), parts.at(1).toULongLong());
+    }
+    QVERIFY(atStart.contains(QStringLiteral("machines.dat")));
+    QVERIFY(atStart.contains(QStringLiteral("settings.dat")));
+    QCOMPARE(fileIdentities(fixture->dataPath()), atStart);
+}
+
+void TestStartup::restoreWhoseNewCopyCannotStartGoesOn()
+{
+    const Client anna = WindowFixture::client(QStringLiteral("Anna"));
+    const Client bob = WindowFixture::client(QStringLiteral("Bob"));
+    fixture->writeClients({anna});
+    fixture->writeHistory(anna);
+    writeBackup();
+    fixture->writeClients({bob});
+    fixture->writeHistory(bob);
+    const QString missing = fixture->home.path() + QStringLiteral("/gone/quorimatics");
+    QTest::ignoreMessage(
+            QtWarningMsg,
+            qPrintable(QStringLiteral("Couldn't start a new copy of the application: ") + missing));
+
+    QStringList shownClients;
+    QString told;
+    bool heldAgain = false;
+    int windows = 0;
+    const int exitCode = run({missing}, [&](MainWindow &window) {
+        MainWindowProbe probe(&window);
+        ++windows;
+        shownClients.append(probe.clientName());
+        if (windows == 1) {
+            probe.answerFileDialogs(backupPath());
+            probe.ui()->MainPage->setCurrentIndex(MainTab::Tools);
+            probe.ui()->pushButton_restore->click();
+            return;
+        }
+        // The copy goes on, on the restored files, and says what to do.
+        heldAgain = guard->isHeld();
+        if (const QMessageBox *box = window.findChild<QMessageBox *>())
+            told = box->isVisible() ? box->text() : QString();
+        window.close();
+    });
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(windows, 2);
+    QCOMPARE(shownClients, (QStringList{QStringLiteral("Bob"), QStringLiteral("Anna")}));
+    QVERIFY(heldAgain);
+    QVERIFY2(told.contains(missing) && told.contains(QStringLiteral("start the program again")),
+             qPrintable(told));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
