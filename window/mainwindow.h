@@ -58,6 +58,10 @@ public:
     void readSettings();
     void saveSettings();
     void saveBeforeClose();
+    // What the close button's loss of focus does, for every end of the window: the line edit
+    // being typed in reports its editing finished, and an open cell editor hands its text to
+    // its table.
+    void takeEditsInProgress();
     bool saveWork();
     void readWork() { }
     void setGrandedWork(bool) { }

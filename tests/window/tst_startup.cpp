@@ -1,6 +1,7 @@
-// main's road from the guard to the end of the window, run in this process: a restore hands the
-// data folder to a new copy only once the close-time saving is done, or goes on itself when no
-// new copy can be started.
+// main's road from the guard to the end of the window, run in this process: every end of the
+// window (the close button, a termination signal, a restore) takes the edits in progress into
+// the close-time saving, and a restore hands the data folder to a new copy only once that
+// saving is done, or goes on itself when no new copy can be started.
 
 #include "instanceguard.h"
 #include "mainwindow_p.h"
@@ -8,9 +9,12 @@
 #include "windowfixture.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -20,6 +24,9 @@ const QString startingLine = QStringLiteral("Starting a new copy of the applicat
 // The close-time saving's own writes; the Tools tab, where a restore starts, saves nothing.
 const QStringList closingSaveLines = {QStringLiteral("saveBase machines"),
                                       QStringLiteral("saveSettings")};
+
+// How the window is ended: 0 is the close button, any other number that signal.
+int closeButton = 0;
 
 // Each data file's inode: a save writes a new file and renames it over the old one.
 QMap<QString, qulonglong> fileIdentities(const QString &folder)
@@ -52,6 +59,8 @@ private slots:
     void init();
     void cleanup();
 
+    void editInProgressIsSaved_data();
+    void editInProgressIsSaved();
     void restoreStartsTheNewCopyAfterTheClosingSave();
     void restoreWhoseNewCopyCannotStartGoesOn();
 
@@ -115,6 +124,98 @@ void TestStartup::writeBackup()
     fixture->child<QPushButton>("pushButton_backup")->click();
     fixture->close();
     QVERIFY(QFile::exists(backupPath()));
+}
+
+void TestStartup::editInProgressIsSaved_data()
+{
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<bool>("deviceAddress");
+    QTest::addColumn<bool>("active");
+    const QList<QPair<const char *, int>> endings = {{"close button", closeButton},
+                                                     {"SIGTERM", SIGTERM},
+                                                     {"SIGINT", SIGINT},
+                                                     {"SIGHUP", SIGHUP}};
+    for (const auto &[name, number] : endings) {
+        for (const bool active : {true, false}) {
+            // Typed into while another window was active, as keys sent by a tool are, or
+            // under a window manager that gives no focus: no loss of focus ever comes.
+            const char *window = active ? "window active" : "other window active";
+            // Typed without Return.
+            QTest::addRow("device address, %s, %s", window, name) << number << true << active;
+            // The program line's time cell editor still open.
+            QTest::addRow("program line time, %s, %s", window, name) << number << false << active;
+        }
+    }
+}
+
+void TestStartup::editInProgressIsSaved()
+{
+    QFETCH(int, ending);
+    QFETCH(bool, deviceAddress);
+    QFETCH(bool, active);
+    const QString typedAddress = QStringLiteral("127.0.30.9");
+    fixture->writeMachines({WindowFixture::deviceRecord(
+            QStringLiteral("4000003001"), QStringLiteral("Box"), QStringLiteral("127.0.30.2"))});
+    fixture->writePresets(QStringLiteral("presets.dat"),
+                          {WindowFixture::preset(QStringLiteral("Calm"), 1)});
+    fixture->writePrograms({WindowFixture::program(QStringLiteral("P"), 1, {{"Calm", 1}})});
+    fixture->writeSettings([](Settings &settings) { settings.setProgramsGenuine(true); });
+
+    // The line's change rebuilds the table under the cell editor that handed it over.
+    if (!deviceAddress)
+        QTest::ignoreMessage(QtWarningMsg,
+                             "QAbstractItemView::closeEditor called with an editor "
+                             "that does not belong to this view");
+    QWidget other;
+    bool typed = false;
+    const int exitCode = run({}, [&](MainWindow &window) {
+        QWidget *activated = active ? static_cast<QWidget *>(&window) : &other;
+        activated->show();
+        activated->activateWindow();
+        if (!QTest::qWaitForWindowActive(activated))
+            return;
+        MainWindowProbe probe(&window);
+        Ui::MainWindow *ui = probe.ui();
+        QWidget *box = nullptr;
+        if (deviceAddress) {
+            ui->MainPage->setCurrentIndex(MainTab::Devices);
+            box = ui->lineEdit_MachineDirectIP;
+            box->setFocus();
+        } else {
+            ui->MainPage->setCurrentIndex(MainTab::Programs);
+            ui->tableWidget_programSelection->selectRow(0);
+            ui->pushButton_programSelection_edit->click();
+            QTableWidget *table = ui->tableWidget_program;
+            table->editItem(table->item(0, 4));
+            box = window.focusWidget();
+            if (!box || box->parentWidget() != table->viewport())
+                return;
+        }
+        if (window.focusWidget() != box || box->hasFocus() != active)
+            return;
+        Operator::typeInto(box, deviceAddress ? typedAddress : QStringLiteral("12"));
+        typed = true;
+        if (ending == closeButton) {
+            window.close();
+            // The last window: the event loop ends.
+            other.close();
+        } else
+            ::raise(ending);
+    });
+    QCOMPARE(exitCode, 0);
+    QVERIFY(typed);
+
+    if (deviceAddress) {
+        Machines stored;
+        stored.initBase(fixture->dataPath());
+        QVERIFY(stored.readBase());
+        QCOMPARE(stored.count, 1);
+        QCOMPARE(stored.items.at(0).getSelectedIPText(), typedAddress);
+    } else {
+        const QList<ProgramInfo> programs = fixture->readPrograms();
+        QCOMPARE(programs.size(), 1);
+        QCOMPARE(programs.at(0).program.items.at(0).getWorkTimeInt(), 12);
+    }
 }
 
 void TestStartup::restoreStartsTheNewCopyAfterTheClosingSave()
