@@ -28,6 +28,9 @@ const QStringList closingSaveLines = {QStringLiteral("saveBase machines"),
 // How the window is ended: 0 is the close button, any other number that signal.
 int closeButton = 0;
 
+// What was being typed when the window ended.
+enum Edit { DeviceAddress, ProgramLineTime, PresetWorkTime, ClientName };
+
 // Each data file's inode: a save writes a new file and renames it over the old one.
 QMap<QString, qulonglong> fileIdentities(const QString &folder)
 {
@@ -129,21 +132,27 @@ void TestStartup::writeBackup()
 void TestStartup::editInProgressIsSaved_data()
 {
     QTest::addColumn<int>("ending");
-    QTest::addColumn<bool>("deviceAddress");
+    QTest::addColumn<int>("edit");
     QTest::addColumn<bool>("active");
     const QList<QPair<const char *, int>> endings = {{"close button", closeButton},
                                                      {"SIGTERM", SIGTERM},
                                                      {"SIGINT", SIGINT},
                                                      {"SIGHUP", SIGHUP}};
-    for (const auto &[name, number] : endings) {
+    const QList<QPair<const char *, Edit>> edits = {// Typed without Return.
+                                                    {"device address", DeviceAddress},
+                                                    // The cell editor still open.
+                                                    {"program line time", ProgramLineTime},
+                                                    // Boxes that the saving of their tab reads.
+                                                    {"preset work time", PresetWorkTime},
+                                                    {"client name", ClientName}};
+    for (const auto &[endingName, number] : endings) {
         for (const bool active : {true, false}) {
             // Typed into while another window was active, as keys sent by a tool are, or
             // under a window manager that gives no focus: no loss of focus ever comes.
             const char *window = active ? "window active" : "other window active";
-            // Typed without Return.
-            QTest::addRow("device address, %s, %s", window, name) << number << true << active;
-            // The program line's time cell editor still open.
-            QTest::addRow("program line time, %s, %s", window, name) << number << false << active;
+            for (const auto &[editName, edit] : edits)
+                QTest::addRow("%s, %s, %s", editName, window, endingName)
+                        << number << int(edit) << active;
         }
     }
 }
@@ -151,18 +160,26 @@ void TestStartup::editInProgressIsSaved_data()
 void TestStartup::editInProgressIsSaved()
 {
     QFETCH(int, ending);
-    QFETCH(bool, deviceAddress);
+    QFETCH(int, edit);
     QFETCH(bool, active);
-    const QString typedAddress = QStringLiteral("127.0.30.9");
+    const Client anna = WindowFixture::client(QStringLiteral("Anna"));
+    fixture->writeClients({anna});
+    fixture->writeHistory(anna);
     fixture->writeMachines({WindowFixture::deviceRecord(
             QStringLiteral("4000003001"), QStringLiteral("Box"), QStringLiteral("127.0.30.2"))});
     fixture->writePresets(QStringLiteral("presets.dat"),
                           {WindowFixture::preset(QStringLiteral("Calm"), 1)});
     fixture->writePrograms({WindowFixture::program(QStringLiteral("P"), 1, {{"Calm", 1}})});
-    fixture->writeSettings([](Settings &settings) { settings.setProgramsGenuine(true); });
+    fixture->writeSettings([](Settings &settings) {
+        settings.setProgramsGenuine(true);
+        settings.setPresetsGenuine(PresetType::General);
+    });
+    const QString typedText = edit == DeviceAddress ? QStringLiteral("127.0.30.9")
+            : edit == ClientName                    ? QStringLiteral("Anna Berg")
+                                                    : QStringLiteral("12");
 
     // The line's change rebuilds the table under the cell editor that handed it over.
-    if (!deviceAddress)
+    if (edit == ProgramLineTime)
         QTest::ignoreMessage(QtWarningMsg,
                              "QAbstractItemView::closeEditor called with an editor "
                              "that does not belong to this view");
@@ -174,14 +191,14 @@ void TestStartup::editInProgressIsSaved()
         activated->activateWindow();
         if (!QTest::qWaitForWindowActive(activated))
             return;
-        MainWindowProbe probe(&window);
-        Ui::MainWindow *ui = probe.ui();
+        Ui::MainWindow *ui = MainWindowProbe(&window).ui();
         QWidget *box = nullptr;
-        if (deviceAddress) {
+        switch (edit) {
+        case DeviceAddress:
             ui->MainPage->setCurrentIndex(MainTab::Devices);
             box = ui->lineEdit_MachineDirectIP;
-            box->setFocus();
-        } else {
+            break;
+        case ProgramLineTime: {
             ui->MainPage->setCurrentIndex(MainTab::Programs);
             ui->tableWidget_programSelection->selectRow(0);
             ui->pushButton_programSelection_edit->click();
@@ -190,31 +207,64 @@ void TestStartup::editInProgressIsSaved()
             box = window.focusWidget();
             if (!box || box->parentWidget() != table->viewport())
                 return;
+            break;
         }
+        case PresetWorkTime:
+            ui->MainPage->setCurrentIndex(MainTab::Presets);
+            ui->tableWidget_presetSelection->selectRow(0);
+            ui->pushButton_presetSelection_edit->click();
+            box = ui->lineEdit_preset_workTime;
+            break;
+        case ClientName:
+            ui->MainPage->setCurrentIndex(MainTab::Client);
+            box = ui->lineEdit_client_name;
+            break;
+        }
+        box->setFocus();
         if (window.focusWidget() != box || box->hasFocus() != active)
             return;
-        Operator::typeInto(box, deviceAddress ? typedAddress : QStringLiteral("12"));
+        Operator::typeInto(box, typedText);
         typed = true;
         if (ending == closeButton) {
             window.close();
             // The last window: the event loop ends.
             other.close();
-        } else
+        } else {
             ::raise(ending);
+        }
     });
     QCOMPARE(exitCode, 0);
     QVERIFY(typed);
 
-    if (deviceAddress) {
+    switch (edit) {
+    case DeviceAddress: {
         Machines stored;
         stored.initBase(fixture->dataPath());
         QVERIFY(stored.readBase());
         QCOMPARE(stored.count, 1);
-        QCOMPARE(stored.items.at(0).getSelectedIPText(), typedAddress);
-    } else {
+        QCOMPARE(stored.items.at(0).getSelectedIPText(), typedText);
+        break;
+    }
+    case ProgramLineTime: {
         const QList<ProgramInfo> programs = fixture->readPrograms();
         QCOMPARE(programs.size(), 1);
         QCOMPARE(programs.at(0).program.items.at(0).getWorkTimeInt(), 12);
+        break;
+    }
+    case PresetWorkTime: {
+        const QList<Preset> presets = fixture->readPresets(QStringLiteral("presets.dat"));
+        QCOMPARE(presets.size(), 1);
+        QCOMPARE(presets.at(0).getWorkTimeText(), typedText);
+        break;
+    }
+    case ClientName: {
+        Clients stored;
+        stored.initBase(fixture->dataPath());
+        QVERIFY(stored.readBase());
+        QCOMPARE(stored.count, 1);
+        QCOMPARE(stored.items.at(0).getNameText(), typedText);
+        break;
+    }
     }
 }
 
