@@ -15,9 +15,11 @@ public:
 
     explicit InstanceGuard(const QString &dataFolder);
 
-    // False while another live copy holds the data folder. A copy that is just ending (its
-    // process not yet gone) is waited for, about a second in all.
+    // False while another live copy holds the data folder, or when the lock file cannot be
+    // made at all (heldElsewhere() tells which). A copy that is just ending (its process not
+    // yet gone) is waited for, about a second in all.
     bool take();
+    bool heldElsewhere() const { return lock.error() == QLockFile::LockFailedError; }
     // Lets the data folder go, for a new copy; nothing when it is not held.
     void release();
     bool isHeld() const { return lock.isLocked(); }

@@ -36,8 +36,14 @@ int main(int argc, char *argv[])
     folders.init(QStringLiteral("settings.dat"));
     InstanceGuard guard(folders.getDataFolder());
     if (!guard.take()) {
-        qWarning().noquote() << "Can't start more than one instance of the application.";
-        return 0;
+        if (guard.heldElsewhere()) {
+            qWarning().noquote() << "Can't start more than one instance of the application.";
+            return 0;
+        }
+        // Not another copy: a data folder that cannot be written, which no store could be
+        // saved to either.
+        qWarning().noquote() << "Couldn't lock the data folder:" << guard.path();
+        return 1;
     }
     qDebug().noquote() << "Application started successfully.";
 

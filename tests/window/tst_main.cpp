@@ -36,6 +36,7 @@ private slots:
     void secondCopyIsRefused_data();
     void secondCopyIsRefused();
     void copyWithAnotherDataFolderStarts();
+    void dataFolderThatCannotBeLockedIsNamed();
     void startsAfterTheFirstCopyWasKilled();
     void newCopyAfterHandOverIsNotRefused();
     void startsWhenTheGuardIsLetGoWithinASecond();
@@ -179,6 +180,24 @@ void TestMain::copyWithAnotherDataFolderStarts()
     QCOMPARE(exitCode, 0);
     QVERIFY(runs->run({}, exitCode).contains(refusedLine));
     QCOMPARE(exitCode, 0);
+}
+
+void TestMain::dataFolderThatCannotBeLockedIsNamed()
+{
+    // A file where the data folder should be: neither the lock nor any store can be written.
+    const QString folder = ProgramProcess::dataFolder(home->path());
+    const QString blocker = folder.chopped(1);
+    QVERIFY(QDir().mkpath(QFileInfo(blocker).path()));
+    QVERIFY(writeFileBytes(blocker, "not a folder"));
+    int exitCode = -1;
+    const QString text = runs->run({}, exitCode);
+    QVERIFY(QFile::remove(blocker));
+    QCOMPARE(exitCode, 1);
+    QVERIFY2(text.contains(QStringLiteral("Couldn't lock the data folder: ") + folder
+                           + InstanceGuard::fileName),
+             qPrintable(text));
+    QVERIFY(!text.contains(refusedLine));
+    QVERIFY(!text.contains(startedLine));
 }
 
 void TestMain::startsAfterTheFirstCopyWasKilled()
