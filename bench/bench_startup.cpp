@@ -149,7 +149,8 @@ Start startProgram(const QString &home, const QString &dataPath)
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // The single-instance guard lives in the temporary folder: no running copy refuses this one.
+    // The single-instance guard holds the temporary home's data folder: no running copy refuses
+    // this one. Its temporary files stay in the temporary home too.
     environment.insert(QStringLiteral("TMPDIR"), home);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
     process.setProcessEnvironment(environment);
@@ -184,8 +185,7 @@ Start startProgram(const QString &home, const QString &dataPath)
         QThread::msleep(idleMillisecondsBeforeMemory);
         start.peakKiB = peakMemoryKiB(process.processId());
     }
-    // Closed, not killed: a killed copy leaves its guard segment in the system after its
-    // temporary folder is gone.
+    // Closed, not killed, so that the next start finds the data folder free at once.
     process.terminate();
     if (!process.waitForFinished(30000))
         process.kill();

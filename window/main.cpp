@@ -1,33 +1,49 @@
-#include "mainwindow.h"
+#include "instanceguard.h"
+#include "settings.h"
 #include "startup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDebug>
-#include <QSharedMemory>
+#include <QFont>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     // The debug lines are part of the program's output: printed as they are, without category.
     qSetMessagePattern(QStringLiteral("%{message}"));
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorimatics"));
-    QApplication::setApplicationVersion(QStringLiteral("6.9.2"));
 
-    // Parsed before the guard is taken, so that --help and --version never touch it.
+    // A machine without a display still answers --help and --version: the window's
+    // application would end on the missing platform before the parser printed anything.
+    if (Startup::asksForText(argc, argv)) {
+        QCoreApplication application(argc, argv);
+        Startup::setIdentity();
+        QCommandLineParser parser;
+        Startup::setUpCommandLine(parser);
+        parser.process(application);
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    Startup::setIdentity();
+
+    // Parsed before the guard is taken, so that the options and a wrong one never touch it.
     QCommandLineParser parser;
-    parser.setApplicationDescription(QApplication::applicationName());
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The file to open."),
-                                 QString());
+    Startup::setUpCommandLine(parser);
     parser.process(application);
 
-    QSharedMemory guard(Startup::instanceKey);
-    if (!Startup::takeInstanceGuard(guard)) {
-        qWarning().noquote() << "Can't start more than one instance of the application.";
-        return 0;
+    Settings folders;
+    folders.init(QStringLiteral("settings.dat"));
+    InstanceGuard guard(folders.getDataFolder());
+    if (!guard.take()) {
+        if (guard.heldElsewhere()) {
+            qWarning().noquote() << "Can't start more than one instance of the application.";
+            return 0;
+        }
+        // Not another copy: a data folder that cannot be written, which no store could be
+        // saved to either.
+        qWarning().noquote() << "Couldn't lock the data folder:" << guard.path();
+        return 1;
     }
     qDebug().noquote() << "Application started successfully.";
 
@@ -38,16 +54,6 @@ int main(int argc, char *argv[])
     // Taken before the window reads the stores, so that a stop during a long start-up saves too.
     Startup::TerminationSignals terminationSignals;
 
-    MainWindow *window = new MainWindow;
-    // A restore ends this copy and starts a new one, which must find the guard free.
-    window->setRestartProgram([&guard] {
-        Startup::startNewCopy(guard, QCoreApplication::arguments());
-        QCoreApplication::quit();
-    });
-    window->show();
-    // A signal that came while the window was being made found no event loop to quit.
-    const int exitCode = terminationSignals.received() ? 0 : application.exec();
-    // The close-time saving runs here, once.
-    delete window;
-    return exitCode;
+    // A restore ends this window; a new copy then finds the data folder free.
+    return Startup::runWindow(guard, terminationSignals, QCoreApplication::arguments());
 }

@@ -99,6 +99,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
+    takeEditsInProgress();
     saveBeforeClose();
     registry.saveBase();
     appSettings.setGeometry(saveGeometry());
@@ -127,6 +128,23 @@ void MainWindow::readSettings()
     const QRect available = shown->availableGeometry();
     resize(available.width() / 3, available.height() / 2);
     move((available.width() - width()) / 2, (available.height() - height()) / 2);
+}
+
+void MainWindow::takeEditsInProgress()
+{
+    QWidget *focused = focusWidget();
+    if (!focused)
+        return;
+    // While the window is active, its hiding has not yet taken the focus away when the close
+    // comes without it (a signal, a restore).
+    if (focused->hasFocus()) {
+        focused->clearFocus();
+        return;
+    }
+    // Typed into while another window, or none, was active (a window manager that gives no
+    // focus, keys sent by a tool): no loss of focus will ever come, so it is sent here.
+    QFocusEvent lost(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(focused, &lost);
 }
 
 void MainWindow::saveSettings()

@@ -60,6 +60,10 @@ public:
     void readSettings();
     void saveSettings();
     void saveBeforeClose();
+    // What the close button's loss of focus does, for every end of the window: the line edit
+    // being typed in reports its editing finished, and an open cell editor hands its text to
+    // its table.
+    void takeEditsInProgress();
     bool saveWork();
     void readWork() { }
     void setGrandedWork(bool) { }
@@ -69,9 +73,11 @@ public:
     void readMachine();
 
     // --- mainwindow_tools.cpp ---
-    // How a restore ends this copy and starts a new one: main hands over the single-instance
-    // guard with it. Without one, a restore ends nothing.
+    // How a restore ends this copy: main ends the event loop with it, and hands the data folder
+    // to a new copy once the close-time saving is done. Without one, a restore ends nothing.
     void setRestartProgram(std::function<void()> restart);
+    // After a restore whose new copy could not be started, program names what was tried.
+    void tellRestartFailed(const QString &program);
 
 protected:
     // --- mainwindow_ticks.cpp ---

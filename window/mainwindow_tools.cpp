@@ -160,6 +160,15 @@ void MainWindow::setRestartProgram(std::function<void()> restart)
     restartProgram = std::move(restart);
 }
 
+void MainWindow::tellRestartFailed(const QString &program)
+{
+    tellOperator(tr("Restore"),
+                 tr("The backup was restored, but the program could not start again by "
+                    "itself: %1 could not be started. This window works on the restored files; "
+                    "close it and start the program again.")
+                         .arg(program));
+}
+
 void MainWindow::on_pushButton_backup_clicked()
 {
     QStringList unreadHistories;

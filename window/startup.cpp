@@ -1,26 +1,25 @@
 #include "startup.h"
 
+#include "instanceguard.h"
+#include "mainwindow.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDebug>
 #include <QFont>
 #include <QLocale>
 #include <QProcess>
-#include <QSharedMemory>
 #include <QSocketNotifier>
-#include <QThread>
 #include <QTranslator>
 
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-
-// About a second in all before a second copy is refused.
-constexpr int guardAttempts = 12;
-constexpr unsigned long guardRetryMilliseconds = 100;
 
 constexpr int terminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // What each signal did before, put back when the watch ends.
@@ -42,31 +41,40 @@ void writeSignalNumber(int number)
 
 namespace Startup {
 
-bool takeInstanceGuard(QSharedMemory &guard)
+void setIdentity()
 {
-    // A segment outlives a crash. Detaching the last attachment removes it, while one that a
-    // running copy holds stays, and the create then fails. A copy that has just died can hold
-    // its attachment a moment longer than its process lasts (the kernel frees its memory
-    // after the parent has seen it end), so a held segment is tried again for a while.
-    for (int attempt = 0; attempt < guardAttempts; ++attempt) {
-        if (attempt > 1)
-            QThread::msleep(guardRetryMilliseconds);
-        if (guard.attach())
-            guard.detach();
-        if (guard.create(instanceSegmentSize, QSharedMemory::ReadWrite))
-            return true;
-        // A key file that had gone (a cleaned temporary folder) is made again by create, and
-        // only then is a segment left behind reachable: the second attempt follows at once.
-        if (guard.error() != QSharedMemory::AlreadyExists)
-            return false;
-    }
-    return false;
+    QCoreApplication::setApplicationName(QStringLiteral("Quorimatics"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("6.9.2"));
 }
 
-bool startNewCopy(QSharedMemory &guard, const QStringList &commandLine, qint64 *pid)
+void setUpCommandLine(QCommandLineParser &parser)
 {
-    if (guard.isAttached())
-        guard.detach();
+    parser.setApplicationDescription(QCoreApplication::applicationName());
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The file to open."),
+                                 QString());
+}
+
+bool asksForText(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    QCommandLineParser parser;
+    setUpCommandLine(parser);
+    // Any other option is the toolkit's (such as -platform) or wrong: the window's application
+    // takes its own out and its parser judges the rest, as without this road.
+    if (!parser.parse(arguments))
+        return false;
+    return parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))
+            || parser.isSet(QStringLiteral("version"));
+}
+
+bool startNewCopy(InstanceGuard &guard, const QStringList &commandLine, qint64 *pid)
+{
+    guard.release();
+    qDebug().noquote() << "Starting a new copy of the application:" << commandLine.value(0);
     if (commandLine.isEmpty()
         || !QProcess::startDetached(commandLine.first(), commandLine, {}, pid)) {
         qWarning().noquote() << "Couldn't start a new copy of the application:"
@@ -74,6 +82,38 @@ bool startNewCopy(QSharedMemory &guard, const QStringList &commandLine, qint64 *
         return false;
     }
     return true;
+}
+
+int runWindow(InstanceGuard &guard, const TerminationSignals &termination,
+              const QStringList &commandLine, const std::function<void(MainWindow &)> &shown)
+{
+    bool restartFailed = false;
+    for (;;) {
+        bool restartWanted = false;
+        auto window = std::make_unique<MainWindow>();
+        window->setRestartProgram([&restartWanted] {
+            restartWanted = true;
+            QCoreApplication::quit();
+        });
+        window->show();
+        if (restartFailed)
+            window->tellRestartFailed(commandLine.value(0));
+        if (shown)
+            shown(*window);
+        // A signal that came while the window was being made found no event loop to quit.
+        const int exitCode = termination.received() ? 0 : QApplication::exec();
+        // The close-time saving runs here, once for each window.
+        window.reset();
+        if (!restartWanted || termination.received() || startNewCopy(guard, commandLine))
+            return exitCode;
+        // Nothing was started, so nothing can have taken the data folder but a copy started
+        // by hand in between.
+        if (!guard.take()) {
+            qWarning().noquote() << "Can't start more than one instance of the application.";
+            return exitCode;
+        }
+        restartFailed = true;
+    }
 }
 
 bool installTranslation(QApplication &application, QTranslator &translator)

@@ -5,28 +5,42 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
+class InstanceGuard;
+class MainWindow;
 class QApplication;
+class QCommandLineParser;
 class QFont;
-class QSharedMemory;
 class QSocketNotifier;
 class QTranslator;
 
-// What main sets up before the window: the single-instance guard, the translation and the font.
+// What main sets up before the window (the identity, the command line, the single-instance
+// guard, the translation and the font) and the window's run up to the hand-over to a new copy.
 namespace Startup {
 
-// The same in every copy of the program.
-inline const QString instanceKey = QStringLiteral("5b0e7c3a-91d2-4f6e-a8b4-2c7d9e1f0a63");
-constexpr int instanceSegmentSize = 512;
+class TerminationSignals;
 
-// Creates the guard segment on guard's key; false while another live copy holds it. A segment
-// that a crashed copy left behind is cleared first, so that one crash does not lock the
-// program out for good.
-bool takeInstanceGuard(QSharedMemory &guard);
+// The application's name and version text.
+void setIdentity();
+// The help and version options and the positional "file".
+void setUpCommandLine(QCommandLineParser &parser);
+// Whether the command line asks for the help or the version text and holds no other option,
+// so that a core application can print them without a display.
+bool asksForText(int argc, char **argv);
 
 // Hands over to a new copy of the program: releases guard first, so that the new copy is not
 // refused, then starts commandLine's first entry, detached, with the whole of commandLine as its
 // arguments. False, with a warning, when it could not be started.
-bool startNewCopy(QSharedMemory &guard, const QStringList &commandLine, qint64 *pid = nullptr);
+bool startNewCopy(InstanceGuard &guard, const QStringList &commandLine, qint64 *pid = nullptr);
+
+// Shows the main window and runs the event loop until it ends; the window's destruction runs
+// its close-time saving. After a restore, only then is the data folder handed to a new copy
+// started with commandLine, so that two copies never write it at once. When that copy cannot
+// be started, this one goes on with a window built from the restored files and tells the
+// operator. Tests reach each window through shown, called once it is shown.
+int runWindow(InstanceGuard &guard, const TerminationSignals &termination,
+              const QStringList &commandLine, const std::function<void(MainWindow &)> &shown = {});
 
 // Installs the first translation found for the user's languages; false when none is found.
 bool installTranslation(QApplication &application, QTranslator &translator);

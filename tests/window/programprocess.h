@@ -2,14 +2,14 @@
 
 // For the tests that run the quorimatics program itself as a subprocess in a temporary home.
 
-#include "startup.h"
+#include "instanceguard.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSharedMemory>
 #include <QTest>
 
 #include <memory>
@@ -17,35 +17,40 @@
 
 namespace ProgramProcess {
 
-// The program's environment: headless, and its temporary folder (where the single-instance
-// guard's key file lives) the test's own, so that a copy run by the user is never in the way
-// and a test never stops one.
+// The temporary folder of the copies run in home.
+inline QString temporaryFolder(const QString &home)
+{
+    return home + QStringLiteral("/tmp");
+}
+
+// The data folder of the copies run in home (a TemporaryHome), which their guard holds.
+inline QString dataFolder(const QString &home)
+{
+    return home + QStringLiteral("/data/Quorimatics/data/");
+}
+
+// The program's environment: headless, with the HOME and XDG folders of the test (a
+// TemporaryHome), and a temporary folder of its own.
 inline QProcessEnvironment environment(const QString &home)
 {
+    QDir().mkpath(temporaryFolder(home));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("TMPDIR"), home);
+    environment.insert(QStringLiteral("TMPDIR"), temporaryFolder(home));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
     return environment;
 }
 
-// A copy that was killed leaves its guard segment behind: takes it out of the system once the
-// last attachment is gone. False when a copy still holds it after five seconds.
-inline bool releaseLeftGuard(const QString &home)
+// Whether no copy holds the data folder of home, waiting up to five seconds for one that is
+// ending. A killed copy's lock is left behind, and this takes it over.
+inline bool guardIsFree(const QString &home)
 {
-    const QByteArray savedTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(home));
-    const bool released = QTest::qWaitFor(
-            [] {
-                QSharedMemory guard(Startup::instanceKey);
-                if (!guard.attach())
-                    return true;
-                guard.detach();
-                return false;
+    return QTest::qWaitFor(
+            [&home] {
+                InstanceGuard guard(dataFolder(home));
+                return guard.take();
             },
             5000);
-    qputenv("TMPDIR", savedTemp);
-    return released;
 }
 
 // The copies of the program one test starts, with all that each printed. A copy still running
@@ -53,17 +58,19 @@ inline bool releaseLeftGuard(const QString &home)
 class Runs
 {
 public:
-    explicit Runs(const QString &home) : home(home) { }
+    explicit Runs(const QString &home) : programEnvironment(ProgramProcess::environment(home)) { }
     ~Runs() { clear(); }
+
+    // What the copies started from now on get.
+    QProcessEnvironment &environment() { return programEnvironment; }
 
     QProcess *start(const QStringList &arguments = {}, const QByteArray &loggingRules = {})
     {
         auto process = std::make_unique<QProcess>();
-        QProcessEnvironment programEnvironment = environment(home);
+        QProcessEnvironment variables = programEnvironment;
         if (!loggingRules.isEmpty())
-            programEnvironment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                                      QString::fromLatin1(loggingRules));
-        process->setProcessEnvironment(programEnvironment);
+            variables.insert(QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(loggingRules));
+        process->setProcessEnvironment(variables);
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->start(QStringLiteral(QUORIMATICS_PROGRAM), arguments);
         processes.push_back(std::move(process));
@@ -116,7 +123,7 @@ public:
     }
 
 private:
-    QString home;
+    QProcessEnvironment programEnvironment;
     std::vector<std::unique_ptr<QProcess>> processes;
     QHash<QProcess *, QString> outputs;
 };

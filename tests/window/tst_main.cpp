@@ -1,3 +1,4 @@
+#include "instanceguard.h"
 #include "programprocess.h"
 #include "startup.h"
 #include "testsupport.h"
@@ -6,10 +7,11 @@
 #include <QFontInfo>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QSharedMemory>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <utime.h>
 
 namespace {
 
@@ -19,9 +21,9 @@ const QString refusedLine = QStringLiteral(
 
 } // namespace
 
-// The program itself, run as a subprocess in a temporary HOME. Its temporary folder (where the
-// single-instance guard's key file lives) is the test's own, so that a copy run by the user is
-// never in the way and a test never stops one.
+// The program itself, run as a subprocess in a temporary HOME. Its single-instance guard holds
+// the temporary data folder, so that a copy run by the user is never in the way and a test
+// never stops one.
 class TestMain : public QObject
 {
     Q_OBJECT
@@ -31,25 +33,30 @@ private slots:
     void cleanup();
 
     void startsAndKeepsRunning();
+    void secondCopyIsRefused_data();
     void secondCopyIsRefused();
+    void copyWithAnotherDataFolderStarts();
+    void dataFolderThatCannotBeLockedIsNamed();
     void startsAfterTheFirstCopyWasKilled();
     void newCopyAfterHandOverIsNotRefused();
     void startsWhenTheGuardIsLetGoWithinASecond();
+    void versionOption_data();
     void versionOption();
+    void helpOption_data();
     void helpOption();
     void unknownOption();
     void applicationFont();
 
 private:
     // Gives this process the program's environment until the returned guard ends, so that a
-    // guard it takes is the one the program looks for.
+    // copy it starts runs as the copies of runs do.
     auto useProgramEnvironment()
     {
         const QList<QByteArray> names = {"TMPDIR", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM"};
         QList<QByteArray> saved;
         for (const QByteArray &name : names)
             saved.append(qgetenv(name.constData()));
-        qputenv("TMPDIR", QFile::encodeName(home->path()));
+        qputenv("TMPDIR", QFile::encodeName(ProgramProcess::temporaryFolder(home->path())));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home->path()));
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return qScopeGuard([names, saved] {
@@ -60,7 +67,14 @@ private:
     // Where the program keeps its data files in the temporary HOME.
     QString dataFile(const QString &name) const
     {
-        return home->path() + QStringLiteral("/data/Quorimatics/data/") + name;
+        return ProgramProcess::dataFolder(home->path()) + name;
+    }
+    // Without a display: the variables that name one are not set.
+    void runWithoutDisplay()
+    {
+        for (const QString &name : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                                    QStringLiteral("QT_QPA_PLATFORM")})
+            runs->environment().remove(name);
     }
 
     std::unique_ptr<TemporaryHome> home;
@@ -78,7 +92,7 @@ void TestMain::init()
 void TestMain::cleanup()
 {
     runs.reset();
-    QVERIFY2(ProgramProcess::releaseLeftGuard(home->path()),
+    QVERIFY2(ProgramProcess::guardIsFree(home->path()),
              "a copy of the program still holds the guard");
     home.reset();
 }
@@ -94,10 +108,36 @@ void TestMain::startsAndKeepsRunning()
     QVERIFY(QTest::qWaitFor([&] { return QFile::exists(dataFile("clients.dat")); }));
 }
 
+void TestMain::secondCopyIsRefused_data()
+{
+    QTest::addColumn<bool>("emptyTemporaryFolder");
+    QTest::addColumn<bool>("oldLock");
+    QTest::newRow("while the first runs") << false << false;
+    // As a cleaner of the temporary folder leaves it.
+    QTest::newRow("temporary folder emptied in between") << true << false;
+    // A live copy's lock is never stale, however long it has run.
+    QTest::newRow("lock taken an hour ago") << false << true;
+}
+
 void TestMain::secondCopyIsRefused()
 {
+    QFETCH(bool, emptyTemporaryFolder);
+    QFETCH(bool, oldLock);
     QProcess *first = runs->start();
     QVERIFY2(runs->waitForOutput(first, startedLine), qPrintable(runs->output(first)));
+    const QString lockPath = dataFile(InstanceGuard::fileName);
+    QVERIFY(QFile::exists(lockPath));
+    if (emptyTemporaryFolder) {
+        QDir temporary(ProgramProcess::temporaryFolder(home->path()));
+        const QStringList names = temporary.entryList(QDir::Files | QDir::System | QDir::Hidden);
+        for (const QString &name : names)
+            QVERIFY(temporary.remove(name));
+    }
+    if (oldLock) {
+        const time_t hourAgo = time(nullptr) - 3600;
+        const utimbuf times{hourAgo, hourAgo};
+        QCOMPARE(::utime(QFile::encodeName(lockPath).constData(), &times), 0);
+    }
 
     int exitCode = -1;
     const QString second = runs->run({}, exitCode);
@@ -105,12 +145,59 @@ void TestMain::secondCopyIsRefused()
     QVERIFY2(second.contains(refusedLine), qPrintable(second));
     QVERIFY(!second.contains(startedLine));
     QCOMPARE(first->state(), QProcess::Running);
+    QVERIFY(QFile::exists(lockPath));
 
     // The options are answered without the guard: a running copy does not stand in the way.
     const QString version = runs->run({QStringLiteral("--version")}, exitCode);
     QCOMPARE(exitCode, 0);
     QVERIFY2(version.contains(QStringLiteral("Quorimatics 6.9.2")), qPrintable(version));
     QVERIFY(!version.contains(refusedLine));
+}
+
+void TestMain::copyWithAnotherDataFolderStarts()
+{
+    // Another user's, or another HOME's: the same temporary folder, a data folder of its own.
+    QProcess *first = runs->start();
+    QVERIFY2(runs->waitForOutput(first, startedLine), qPrintable(runs->output(first)));
+    QTemporaryDir otherHome;
+    QVERIFY(otherHome.isValid());
+    ProgramProcess::Runs otherRuns(home->path());
+    otherRuns.environment().insert(QStringLiteral("XDG_DATA_HOME"),
+                                   otherHome.path() + QStringLiteral("/data"));
+    QProcess *other = otherRuns.start();
+    QVERIFY2(otherRuns.waitForOutput(other, startedLine), qPrintable(otherRuns.output(other)));
+    QVERIFY(!otherRuns.output(other).contains(refusedLine));
+    QVERIFY(QTest::qWaitFor([&] {
+        return QFile::exists(ProgramProcess::dataFolder(otherHome.path())
+                             + QStringLiteral("clients.dat"));
+    }));
+    QCOMPARE(other->state(), QProcess::Running);
+    QCOMPARE(first->state(), QProcess::Running);
+
+    // Each data folder is guarded on its own.
+    int exitCode = -1;
+    QVERIFY(otherRuns.run({}, exitCode).contains(refusedLine));
+    QCOMPARE(exitCode, 0);
+    QVERIFY(runs->run({}, exitCode).contains(refusedLine));
+    QCOMPARE(exitCode, 0);
+}
+
+void TestMain::dataFolderThatCannotBeLockedIsNamed()
+{
+    // A file where the data folder should be: neither the lock nor any store can be written.
+    const QString folder = ProgramProcess::dataFolder(home->path());
+    const QString blocker = folder.chopped(1);
+    QVERIFY(QDir().mkpath(QFileInfo(blocker).path()));
+    QVERIFY(writeFileBytes(blocker, "not a folder"));
+    int exitCode = -1;
+    const QString text = runs->run({}, exitCode);
+    QVERIFY(QFile::remove(blocker));
+    QCOMPARE(exitCode, 1);
+    QVERIFY2(text.contains(QStringLiteral("Couldn't lock the data folder: ") + folder
+                           + InstanceGuard::fileName),
+             qPrintable(text));
+    QVERIFY(!text.contains(refusedLine));
+    QVERIFY(!text.contains(startedLine));
 }
 
 void TestMain::startsAfterTheFirstCopyWasKilled()
@@ -134,12 +221,13 @@ void TestMain::startsAfterTheFirstCopyWasKilled()
 
 void TestMain::newCopyAfterHandOverIsNotRefused()
 {
-    // This test plays the copy that restores a backup: it holds the guard, then hands over to
-    // a new copy, which inherits its environment.
+    // This test plays the copy that restores a backup: it holds the data folder, then hands
+    // over to a new copy, which inherits its environment.
     const auto restoreEnvironment = useProgramEnvironment();
-    QSharedMemory guard(Startup::instanceKey);
-    QVERIFY(Startup::takeInstanceGuard(guard));
+    InstanceGuard guard(ProgramProcess::dataFolder(home->path()));
+    QVERIFY(guard.take());
     qint64 pid = 0;
+    QTest::ignoreMessage(QtDebugMsg, "Starting a new copy of the application: " QUORIMATICS_PROGRAM);
     const bool started = Startup::startNewCopy(guard, {QStringLiteral(QUORIMATICS_PROGRAM)}, &pid);
     const auto stopCopy = qScopeGuard([pid] {
         if (pid <= 0)
@@ -150,32 +238,41 @@ void TestMain::newCopyAfterHandOverIsNotRefused()
     QVERIFY(started);
     QVERIFY(pid > 0);
     // Released before the new copy starts; the check below shows the copy found it free.
-    QVERIFY(!guard.isAttached());
+    QVERIFY(!guard.isHeld());
 
     // The new copy was not refused: its window came up and wrote the client list.
     QVERIFY(QTest::qWaitFor([&] { return QFile::exists(dataFile("clients.dat")); }, 30000));
     QVERIFY(::kill(pid_t(pid), 0) == 0);
-    // And now it holds the guard.
-    QSharedMemory another(Startup::instanceKey);
-    QVERIFY(!Startup::takeInstanceGuard(another));
+    // And now it holds the data folder.
+    InstanceGuard another(ProgramProcess::dataFolder(home->path()));
+    QVERIFY(!another.take());
 }
 
 void TestMain::startsWhenTheGuardIsLetGoWithinASecond()
 {
-    // As the memory of a copy that has just been killed can be: held a moment after its end.
-    const auto restoreEnvironment = useProgramEnvironment();
-    QSharedMemory holder(Startup::instanceKey);
-    QVERIFY(Startup::takeInstanceGuard(holder));
+    // As a copy that is just ending lets it go.
+    InstanceGuard holder(ProgramProcess::dataFolder(home->path()));
+    QVERIFY(holder.take());
     QProcess *copy = runs->start();
     QTest::qWait(300);
     QCOMPARE(copy->state(), QProcess::Running);
-    QVERIFY(holder.detach());
+    holder.release();
     QVERIFY2(runs->waitForOutput(copy, startedLine), qPrintable(runs->output(copy)));
     QVERIFY(!runs->output(copy).contains(refusedLine));
 }
 
+void TestMain::versionOption_data()
+{
+    QTest::addColumn<bool>("display");
+    QTest::newRow("offscreen") << true;
+    QTest::newRow("without a display") << false;
+}
+
 void TestMain::versionOption()
 {
+    QFETCH(bool, display);
+    if (!display)
+        runWithoutDisplay();
     int exitCode = -1;
     const QString text = runs->run({QStringLiteral("--version")}, exitCode);
     QCOMPARE(exitCode, 0);
@@ -185,8 +282,16 @@ void TestMain::versionOption()
     QVERIFY(!QFile::exists(dataFile("clients.dat")));
 }
 
+void TestMain::helpOption_data()
+{
+    versionOption_data();
+}
+
 void TestMain::helpOption()
 {
+    QFETCH(bool, display);
+    if (!display)
+        runWithoutDisplay();
     int exitCode = -1;
     const QString text = runs->run({QStringLiteral("--help")}, exitCode);
     QCOMPARE(exitCode, 0);

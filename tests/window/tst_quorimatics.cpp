@@ -128,7 +128,7 @@ void TestQuorimatics::init()
 void TestQuorimatics::cleanup()
 {
     runs.reset();
-    QVERIFY2(ProgramProcess::releaseLeftGuard(home->path()),
+    QVERIFY2(ProgramProcess::guardIsFree(home->path()),
              "a copy of the program still holds the guard");
     home.reset();
 }
