@@ -78,6 +78,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         registry.findFirstItem();
         setTabWorkName(registry.getNameText());
     }
+    shownMachine = registry.count > 0 ? registry.items.at(0).getRecordId() : 0;
     machinesRefreshTime = QDateTime::currentDateTime().addSecs(10);
 
     discovery.bindUDP(discoveryPort);

@@ -265,9 +265,16 @@ private:
     bool selectRowRecord();
     // The row's record is the selected record: a row of the first deviceSlotCount.
     bool rowIsSelectedRecord() const;
-    // After a record went in at the front: the row follows the record it named, and the
-    // device fields are filled again.
-    void followRowRecordAfterInsert(int recordsBefore);
+    // The identity of the row's record, taken before a change of the registry's list; 0 for
+    // none.
+    quint64 rowRecordId() const;
+    // After the change: the row follows that record (a row whose record is gone stays where
+    // it was), the device fields are filled again and the selection settles.
+    void followRowRecord(quint64 rowRecord);
+    // Whenever the selected record is another than the one the Work tab, its title and the
+    // remaining time name, they are rebuilt for it at once; tell says so in a hint, for a
+    // selection that the operator did not make.
+    void settleSelectedMachine(bool tell);
     // Removes every record, or only those not heard within the last 30 s, and binds again.
     void removeMachines(bool unresponsiveOnly);
     void showMachineParameters();
@@ -433,6 +440,8 @@ private:
     QDateTime machinesRefreshTime;
     bool machinesTableDirty = false;
     int machineRowCursor = 0;
+    // The selected record as the Work tab and its title name it.
+    quint64 shownMachine = 0;
     bool machinesTableRefreshing = false;
     bool machineEditorFilling = false;
     int workRowCursor = 0;

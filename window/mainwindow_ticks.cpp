@@ -118,6 +118,7 @@ bool registerAnnouncement(Machines &registry, const Machine &received, int slotC
 void MainWindow::mergeAnnouncement(const Machine &received)
 {
     const int recordsBefore = registry.count;
+    const quint64 rowRecord = rowRecordId();
     machinesTableDirty = true;
     if (!registerAnnouncement(registry, received, deviceSlotCount))
         return;
@@ -128,7 +129,7 @@ void MainWindow::mergeAnnouncement(const Machine &received)
         if (!name.isEmpty())
             appSettings.operatorRecord.setNameText(name);
     }
-    followRowRecordAfterInsert(recordsBefore);
+    followRowRecord(rowRecord);
 }
 
 void MainWindow::tickDeviceSlots()

@@ -103,6 +103,7 @@ QTableWidgetItem *cell(const QString &text)
 void MainWindow::showWork()
 {
     const int row = selectedMachineRow();
+    shownMachine = row < 0 ? 0 : registry.items.at(row).getRecordId();
     if (row < 0) {
         for (QLabel *label :
              {ui->label_workSelectionDB, ui->label_programName, ui->label_programNotes,

@@ -1,6 +1,8 @@
 #include "../device/drivenclock.h"
 #include "../device/veltorig.h"
+#include "announcer.h"
 #include "codes.h"
+#include "mainwindow_p.h"
 #include "veltosimulator.h"
 #include "windowfixture.h"
 
@@ -35,6 +37,31 @@ Notes storedNotes(const QString &dataPath, const Client &client)
     return history.notes;
 }
 
+// n device records "Box 0", "Box 1", ..., each with the work list of its own program "Prog i"
+// of one item "Item i".
+QList<Machine> boxesWithWork(int n)
+{
+    QList<Machine> records;
+    for (int i = 0; i < n; ++i) {
+        Machine record = WindowFixture::deviceRecord(QStringLiteral("40000020%1").arg(i),
+                                                     QStringLiteral("Box %1").arg(i),
+                                                     loopbackText(20 + i));
+        Work *work = record.getWork();
+        work->setProgramNameText(QStringLiteral("Prog %1").arg(i));
+        work->setProgramVersionInt(1);
+        work->setProgramDatabaseInt(PresetType::General);
+        work->recreateItems(1);
+        WorkItem &item = work->items[0];
+        item.setNameText(QStringLiteral("Item %1").arg(i));
+        item.setVersionInt(1);
+        item.setDatabaseInt(PresetType::General);
+        item.setVariableText(QString::number(1000 + i));
+        item.setWorkTimeInt(1);
+        records.append(record);
+    }
+    return records;
+}
+
 } // namespace
 
 class TestMainWindowWork : public QObject
@@ -65,6 +92,8 @@ private slots:
     void startWithoutLoadedClient();
     void startWritesTheLoadedClientsHistory();
     void stopEndsTransmissionAfterLinkDropped();
+    void selectionFollowsAnnouncedDevice_data();
+    void selectionFollowsAnnouncedDevice();
 
 private:
     // The presets and the client Anna with one note; the device record at address, taken
@@ -742,6 +771,58 @@ void TestMainWindowWork::stopEndsTransmissionAfterLinkDropped()
     QVERIFY(start()->isEnabled());
     QVERIFY(!stop()->isEnabled());
     sequencer.setClock(nullptr);
+}
+
+void TestMainWindowWork::selectionFollowsAnnouncedDevice_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("told");
+    // The last of three moves down a row and stays selected.
+    QTest::newRow("three, the last selected") << 3 << 2 << false;
+    // The fifth of five is dropped to make room; the fifth of six moves past the fifth row.
+    // Either way the record now in the fifth row is selected.
+    QTest::newRow("five, the fifth selected") << 5 << 3 << true;
+    QTest::newRow("six, the fifth selected") << 6 << 3 << true;
+}
+
+// A device announced while the Work tab is shown: the tab, its title and what Start runs name
+// one record.
+void TestMainWindowWork::selectionFollowsAnnouncedDevice()
+{
+    QFETCH(int, records);
+    QFETCH(int, shown);
+    QFETCH(bool, told);
+    const int picked = qMin(records, MainWindow::deviceSlotCount) - 1;
+    fixture->writeMachines(boxesWithWork(records));
+    fixture->open();
+    fixture->switchTab(MainTab::Devices);
+    fixture->child<QTableWidget>("tableWidget_machinesSelection")->selectRow(picked);
+    fixture->switchTab(MainTab::Work);
+    QLabel *programName = fixture->child<QLabel>("label_programName");
+    QCOMPARE(programName->text(), QStringLiteral("Prog %1.v.1").arg(picked));
+
+    Announcer announcer(QHostAddress(loopbackText(40)));
+    announcer.setTarget(QHostAddress::LocalHost, discoveryPort);
+    announcer.setSerialText(QStringLiteral("4000002040"));
+    QVERIFY(announcer.announce());
+    Machines &registry = fixture->probe.registry();
+    QVERIFY(fixture->tickUntil(
+            [&] { return registry.items.at(0).getSNText() == QStringLiteral("4000002040"); }));
+
+    const QString box = QStringLiteral("Box %1").arg(shown);
+    QCOMPARE(programName->text(), QStringLiteral("Prog %1.v.1").arg(shown));
+    QCOMPARE(workTable()->rowCount(), 1);
+    QCOMPARE(workTable()->item(0, 1)->text(), QStringLiteral("Item %1.v.1").arg(shown));
+    QCOMPARE(fixture->probe.ui()->MainPage->tabText(MainTab::Work), QStringLiteral("Work\n") + box);
+    // Start runs the selected record's list on its slot.
+    const Machine &selected = registry.items.at(fixture->probe.selectedMachineRow());
+    QCOMPARE(selected.getNiNameText(), box);
+    QCOMPARE(fixture->probe.selectedSlot(), selected.getIndexTable());
+    QCOMPARE(!fixture->probe.hintWidget()->isHidden(), told);
+    if (told)
+        QCOMPARE(fixture->probe.hintLabel()->text(),
+                 QStringLiteral("The selected device changed: the Work tab now acts on ") + box);
 }
 
 QTEST_MAIN(TestMainWindowWork)
