@@ -52,7 +52,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     clientStore.readBase();
 
     clientStore.selectItem(clientRowCursor);
-    clientName = clientStore.getNameText();
+    loadedClient = ClientKey{clientStore.getFileName(), clientStore.getNameText()};
     readClient();
 
     readPresets();
@@ -146,6 +146,9 @@ void MainWindow::readMachine()
 void MainWindow::saveBeforeClose()
 {
     qCDebug(windowLog) << "tab close" << currentTab;
+    // A confirmed note that the window tick has not taken yet goes into its note first, before
+    // the tab's saving or the next tab reads the history again.
+    notesPoll();
     switch (currentTab) {
     case MainTab::Clients:
         clientStore.saveBase();

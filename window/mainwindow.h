@@ -299,6 +299,9 @@ private:
     void setHistoryCursor();
     void saveClients();
     void readClients() { }
+    // The index of the loaded client in the store, found by its history file; -1 when no
+    // client is loaded or it is gone.
+    int loadedClientIndex() const;
     // Puts the client store's cursor on the loaded client, wherever a walk, a search or a
     // lookup left it; false, with no current client, when no client is loaded or it is gone.
     // Every operation on the current client starts here.
@@ -308,9 +311,14 @@ private:
     // Whether a client is open whose own presets and programs a list may edit: without one, a
     // new record of the Client store would live in memory only and be lost.
     bool clientStoresEditable() const;
-    // No client is loaded any more: the page and the history in memory are emptied, and the
-    // store keeps no current client that a later save could write into.
+    // No client is loaded any more: the page, its title and the history in memory are emptied,
+    // and the store keeps no current client that a later save could write into.
     void unloadClient();
+    // The identity of the note at a row of the history table, 0 when the row names none.
+    quint64 noteIdAtRow(int row);
+    // Fills the notes dialog from the note at index of the loaded history and shows it; its
+    // result goes into that note.
+    void openNotesDialog(int index);
 
     // --- mainwindow_programs.cpp: program tabs 2 and 3 ---
     void readPrograms();
@@ -449,16 +457,29 @@ private:
     // Client tabs.
     int clientRowCursor = 0;
     int historyRowCursor = 0;
-    QString clientName;
-    QString previousClientName;
-    QString typedClientName;
-    QString storedClientName;
+    // A client as the window holds on to it: by its history file, which no two clients share
+    // and which stays while the name is edited. An empty file names no client.
+    struct ClientKey
+    {
+        QString file;
+        QString name;
+    };
+    // The loaded client: readClient loads the one it names and selectLoadedClient finds it. Its
+    // name is the one the page is saved under, the last that the name check accepted.
+    ClientKey loadedClient;
+    // The client loaded before New, loaded again when the new one is dropped.
+    ClientKey previousClient;
     bool clientLoaded = false;
     bool clientExists = false;
     bool clientIsNew = false;
-    // The loaded client's history file name: unlike its name, it stays the same while the
-    // name is edited, and no two clients share it.
-    QString loadedClientFile;
+    // The note that the notes dialog was filled from, so that its confirmed text goes into
+    // that note whatever moved in between.
+    struct DialogNote
+    {
+        QString clientFile;
+        quint64 noteId = 0;
+    };
+    DialogNote notesDialogNote;
 
     // Program tabs.
     int programRowCursor = 0;

@@ -10,6 +10,7 @@
 
 class Machine;
 class Machines;
+class Notes;
 class QJsonObject;
 class QTableWidget;
 class QTableWidgetItem;
@@ -49,6 +50,9 @@ QString operatorNameFromSerial(const QString &serial);
 // slotCount records are held. Either record is heard now and stays current. True for a new
 // record, after which the slots are to be bound again.
 bool registerAnnouncement(Machines &registry, const Machine &received, int slotCount);
+
+// The index of the note with this identity, or -1 when it is gone.
+int noteIndex(const Notes &notes, quint64 noteId);
 
 // Why a decoded backup must not be restored, or "" when it may: every part is checked before
 // anything is changed.

@@ -71,6 +71,12 @@ void MainWindow::saveProgramStore(bool general)
 void MainWindow::readPrograms()
 {
     programListRefreshing = true;
+    // The list shows the client's programs as its file holds them. Every tab writes its store
+    // when it is left, so the files hold what memory does, unless a write failed: then the
+    // list shows what is really stored rather than edits that a restart would lose. A note
+    // confirmed in the notes dialog and not yet taken goes in first, or the reload would drop
+    // it.
+    notesPoll();
     // A first start has no client list yet; reading it again would only warn again.
     if (QFile::exists(appSettings.getDataFolder() + QStringLiteral("clients.dat")))
         clientStore.readBase();
