@@ -9,6 +9,7 @@
 #include "mainwindow_p.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -36,6 +37,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     operatorDialog = new DialogUser(this);
     operatorDialog->setWindowModality(Qt::WindowModal);
     operatorDialog->setUser(&appSettings.operatorRecord);
+    // Names, serials, addresses and notes come from devices and files: no label reads them as
+    // markup.
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
 
     presetRowCursor = programRowCursor = programLineRowCursor = 0;
     clientRowCursor = historyRowCursor = machineRowCursor = 0;

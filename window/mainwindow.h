@@ -378,6 +378,13 @@ private:
     void dropNewPreset();
     void writePresetEdit(int index);
     void choosePresetStore(int type);
+    // New and Edit on the Client store without an open client, where a new preset would live
+    // in memory only: refused with a hint.
+    bool clientPresetsRefused();
+    // Whether the editor holds what the operator typed over its record.
+    bool presetEditorChanged() const;
+    // The editor keeps what was typed over a Legitimate store that a download replaced.
+    void keepPresetEdit();
     // Puts a preset first in the program open in the editor and saves the program.
     void addPresetToProgram(const NameVersion &preset, int store);
 
@@ -400,7 +407,7 @@ private:
     void haltDevices();
     // The preset list and the editor after the Legitimate store was replaced by a download or
     // updated by an import.
-    void genuinePresetsChanged(bool replaced);
+    void genuinePresetsChanged(bool replaced, bool keepEdit);
     void tellOperator(const QString &title, const QString &text);
 
     // Tests read and drive the window through this one probe (tests/window/windowfixture.h).

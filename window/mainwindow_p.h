@@ -69,6 +69,8 @@ QList<int> presetsTableColumnWidths(int tableWidth);
 void setColumnWidths(QTableWidget *table, const QList<int> &widths);
 // The first selected row of a table, or 0 when nothing is selected.
 int firstSelectedRow(const QTableWidget *table);
+// A tool tip's text as the tip will show it: text that looks like markup is escaped.
+QString plainToolTip(const QString &text);
 // A table cell that can be selected but not edited.
 QTableWidgetItem *readOnlyCell(const QString &text, const QString &toolTip = QString());
 // Gives a read-only list table rowCount rows and fills each through fill(row). The cells the

@@ -226,6 +226,10 @@ void MainWindow::on_pushButton_programSelection_edit_clicked()
     if (!programListStore)
         return;
     programListStore->selectItem(programRowCursor);
+    // A row that names no program opens none, and leaves the program open in the editor with
+    // the store it is saved into.
+    if (!programListStore->hasCurrent())
+        return;
     actualProgram = NameVersion{programListStore->getNameText(), programListStore->getVersionInt()};
     setProgramType(appSettings.getProgramsGenuine());
     readProgram();
@@ -593,6 +597,12 @@ void MainWindow::on_pushButton_program_programToWork_clicked()
 {
     if (actualProgram.name.isEmpty()) {
         programNameDialog->show();
+        return;
+    }
+    // The lines on screen cannot be saved under a name that the other store holds, and the
+    // program as stored is not what the editor shows: nothing goes to work.
+    if (programProtected) {
+        hintWidgetShow(ui->label_program_name_info->text());
         return;
     }
     saveProgram();

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextDocument>
 
 namespace {
 
@@ -55,6 +56,7 @@ private slots:
     void historySaveAfterSearchGoesToLoadedClient();
     void historyRowTexts_data();
     void historyRowTexts();
+    void markupInStoredTextsShowsAsWritten();
     void newNotes_data();
     void newNotes();
     void notesEditOnUpperOfEqualNotes();
@@ -691,6 +693,38 @@ void TestMainWindowClients::historyRowTexts()
         QCOMPARE(cell->toolTip(), toolTip);
         checkBackground(cell, textBackground);
     }
+}
+
+// What a tool tip shows of its text: Qt takes a text that looks like markup as rich text.
+static QString shownToolTip(const QString &tip)
+{
+    QTextDocument document;
+    if (Qt::mightBeRichText(tip))
+        document.setHtml(tip);
+    else
+        document.setPlainText(tip);
+    return document.toPlainText();
+}
+
+void TestMainWindowClients::markupInStoredTextsShowsAsWritten()
+{
+    const QString address = QStringLiteral("<b>Main</b> street 1");
+    const QString program = QStringLiteral("<i>Calm</i>");
+    Client anna = WindowFixture::client(QStringLiteral("Anna"));
+    anna.setNotes1Text(address);
+    fixture->writeClients({anna});
+    writeNotes(anna, {{RecordType::Program, program, 2}});
+    fixture->open();
+    const QTableWidget *clients = fixture->child<QTableWidget>("tableWidget_clientSelection");
+    QCOMPARE(clients->item(0, 1)->text(), address);
+    QCOMPARE(shownToolTip(clients->item(0, 1)->toolTip()), address);
+    fixture->switchTab(1);
+    const QTableWidget *history = fixture->child<QTableWidget>("tableWidget_clientHistory");
+    QCOMPARE(shownToolTip(history->item(0, 1)->toolTip()),
+             QStringLiteral("Double click to load program <i>Calm</i>.v.2 to client program, not "
+                            "implemented yes"));
+    // A text without markup is kept as it is.
+    QCOMPARE(clients->item(0, 0)->toolTip(), QStringLiteral("Double click to edit"));
 }
 
 void TestMainWindowClients::newNotes_data()

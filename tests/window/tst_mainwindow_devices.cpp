@@ -71,6 +71,7 @@ private slots:
     void connectAddress_data();
     void connectAddress();
     void announcementKeepsSelection();
+    void announcedMarkupShowsAsText();
     void disconnectWhileConnecting();
     void disconnectWithdrawsPendingConnect();
     void pendingConnectEndsWithItsRecord();
@@ -641,6 +642,33 @@ void TestMainWindowDevices::announcementKeepsSelection()
     fixture->windowTick();
     QCOMPARE(deviceTable()->selectionModel()->selectedRows().first().row(), 3);
     QCOMPARE(fixture->probe.machineRowCursor(), 3);
+}
+
+// Any host on the network can announce a serial, which becomes a new record's nickname.
+void TestMainWindowDevices::announcedMarkupShowsAsText()
+{
+    const QString serial = QStringLiteral("<h1 style=color:red>X</h1>");
+    openWith({});
+    QVERIFY(announce(loopbackText(87), serial, "Velto3", false));
+    QVERIFY(fixture->tickUntil([&] { return registry().count == 1; }));
+    QLabel *info = fixture->probe.veltoInfoLabel();
+    // Auto-connect is on for a new device: its attempt shows in the info bar.
+    QVERIFY(fixture->tickUntil([&] {
+        fixture->windowTick();
+        return info->text().contains(serial);
+    }));
+    selectRow(0);
+    QLabel *serialField = fixture->child<QLabel>("label_workNetSerialNumber");
+    QCOMPARE(serialField->text(), serial);
+    QCOMPARE(nicknameField(), serial);
+    for (QLabel *label : {serialField, info}) {
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        // Laid out as the characters they are, not as a heading of one letter.
+        QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(serial));
+    }
+    // Every label of the window and its dialogs takes its text as it is.
+    for (QLabel *label : fixture->window->findChildren<QLabel *>())
+        QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
 }
 
 void TestMainWindowDevices::disconnectWhileConnecting()

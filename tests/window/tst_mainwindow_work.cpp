@@ -74,6 +74,7 @@ private slots:
 
     void findPreset_data();
     void findPreset();
+    void findPresetLeavesTheStoresAlone();
 
     void programToWork_data();
     void programToWork();
@@ -238,6 +239,40 @@ void TestMainWindowWork::findPreset()
     QCOMPARE(result == &fallback, !resolved);
     if (!resolved)
         QCOMPARE(result->getWorkTimeInt(), 0);
+}
+
+// The lists that show the stores keep their searches and rows while lines are resolved.
+void TestMainWindowWork::findPresetLeavesTheStoresAlone()
+{
+    fixture->writePresets(QStringLiteral("presets.dat"),
+                          {WindowFixture::preset("Calm", 1), WindowFixture::preset("Cold", 1)});
+    fixture->writePresets(QStringLiteral("genpresets.dat"),
+                          {WindowFixture::preset("Pure", 3), WindowFixture::preset("Calm", 1)});
+    fixture->writeClients({anna});
+    fixture->writeHistory(anna);
+    fixture->open();
+    Presets &own = fixture->probe.clients().history.presets;
+    own.items = {WindowFixture::preset("Own", 2), WindowFixture::preset("Calm", 1)};
+    own.count = 2;
+    QList<Presets *> stores = {&fixture->probe.generalPresets(), &own,
+                               &fixture->probe.genuinePresets()};
+    for (Presets *store : stores) {
+        store->setFilterText(QStringLiteral("o"));
+        store->cursor = 1;
+    }
+    // Found more than once, once in each store, and not at all.
+    const QList<QPair<QString, int>> references = {
+            {"Calm", 1}, {"Cold", 1}, {"Own", 2}, {"Pure", 3}, {"Nothing", 1}};
+    for (const auto &[name, version] : references) {
+        Preset fallback;
+        int kind = -1;
+        fixture->probe.findPreset(fallback, name, version, kind);
+        for (Presets *store : stores) {
+            QCOMPARE(store->filterOn, 1);
+            QCOMPARE(store->filterText, QStringLiteral("o"));
+            QCOMPARE(store->cursor, 1);
+        }
+    }
 }
 
 struct ExpectedItem
