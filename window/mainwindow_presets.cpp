@@ -238,6 +238,10 @@ void MainWindow::on_pushButton_presetSelection_edit_clicked()
     if (!presetListStore || clientPresetsRefused())
         return;
     presetListStore->selectItem(presetRowCursor);
+    // A row that names no preset (a search that shows none) opens none, rather than a preset
+    // the list does not show; an empty store gets a new one, as New.
+    if (!presetListStore->hasCurrent() && presetListStore->count > 0)
+        return;
     actualPreset = NameVersion{presetListStore->getNameText(), presetListStore->getVersionInt()};
     setPresetType(appSettings.getPresetsGenuine());
     readPreset();

@@ -71,6 +71,7 @@ private slots:
     void cloneBeforeAnyPresetWasOpened();
     void noNewClientPresetWithoutAClient_data();
     void noNewClientPresetWithoutAClient();
+    void editOnRowWithoutPresetKeepsTheEditor();
 
 private:
     // General, Anna's own and Legitimate presets; the list shows the store of listStore.
@@ -668,6 +669,23 @@ void TestMainWindowPresets::noNewClientPresetWithoutAClient()
     QVERIFY(!fixture->probe.hintWidget()->isHidden());
     QCOMPARE(fixture->probe.hintLabel()->text(),
              QStringLiteral("No client open: the Client store's presets cannot be edited"));
+}
+
+// A search that shows no preset: Edit opens none of those the list hides.
+void TestMainWindowPresets::editOnRowWithoutPresetKeepsTheEditor()
+{
+    seed(presets({"Alpha", "Beta"}), {}, {}, PresetType::General);
+    editRow(1);
+    QCOMPARE(ui()->lineEdit_preset_name->text(), QStringLiteral("Beta"));
+    fixture->switchTab(MainTab::Presets);
+    ui()->lineEdit_presetSelection_search->setText(QStringLiteral("zzz"));
+    QCOMPARE(ui()->tableWidget_presetSelection->rowCount(), 0);
+    ui()->pushButton_presetSelection_edit->click();
+
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Presets));
+    QVERIFY(fixture->probe.presetLoaded());
+    QCOMPARE(ui()->lineEdit_preset_name->text(), QStringLiteral("Beta"));
+    QCOMPARE(fixture->probe.storedPreset(), qMakePair(QStringLiteral("Beta"), 1));
 }
 
 void TestMainWindowPresets::cloneBeforeAnyPresetWasOpened()
