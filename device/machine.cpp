@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <atomic>
+
 namespace {
 
 // A device counts as responsive for this long after it was last heard.
@@ -27,6 +29,12 @@ bool parseAddress(const QString &text, QChar separator, int size, int *values, B
 }
 
 } // namespace
+
+quint64 Machine::newRecordId()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
 
 void Machine::create()
 {

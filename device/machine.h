@@ -28,6 +28,11 @@ public:
     Logs *getLogs() { return &deviceLog; }
     Work *getWork() { return &workList; }
 
+    // Tells this record from every other while the program runs, whatever its serial (two
+    // records may share one, and a configuration answer replaces it): new for each record made
+    // or read, kept by its copies, never stored.
+    quint64 getRecordId() const { return recordId; }
+
     // Identity. The serial number is the record's name, by which announcements are matched.
     QString getNameText() const { return serial; }
     void setNameText(const QString &text);
@@ -118,7 +123,9 @@ private:
     void storeParts(int *parts, const int *values, int size);
     int setBytes(int *parts, int size, const QByteArray &bytes, int offset, bool withFlags);
     static QString ipText(const int *parts);
+    static quint64 newRecordId();
 
+    quint64 recordId = newRecordId();
     Logs deviceLog;
     Work workList;
     int ip[4] = {0, 0, 0, 0};

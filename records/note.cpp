@@ -4,6 +4,14 @@
 #include "recordslog.h"
 #include "storefile.h"
 
+#include <atomic>
+
+quint64 Note::newNoteId()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 QString Note::getCreatedText() const
 {
     return StoreFile::stampText(created);

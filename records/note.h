@@ -11,6 +11,10 @@ class QJsonObject;
 class Note
 {
 public:
+    // Tells this note from every other while the program runs, whatever its text and stamp:
+    // new for each note made or read, kept by its copies, never stored.
+    quint64 getNoteId() const { return noteId; }
+
     QString getNameText() const { return text; }
     void setNameText(const QString &value) { text = value; }
     QString getNoteText() const { return text; }
@@ -50,6 +54,9 @@ public:
     bool write(QJsonObject &json) const;
 
 private:
+    static quint64 newNoteId();
+
+    quint64 noteId = newNoteId();
     QDateTime created;
     int type = 0;
     QString text;

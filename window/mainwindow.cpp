@@ -9,6 +9,7 @@
 #include "mainwindow_p.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -36,6 +37,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     operatorDialog = new DialogUser(this);
     operatorDialog->setWindowModality(Qt::WindowModal);
     operatorDialog->setUser(&appSettings.operatorRecord);
+    // Names, serials, addresses and notes come from devices and files: no label reads them as
+    // markup.
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
 
     presetRowCursor = programRowCursor = programLineRowCursor = 0;
     clientRowCursor = historyRowCursor = machineRowCursor = 0;
@@ -52,7 +57,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     clientStore.readBase();
 
     clientStore.selectItem(clientRowCursor);
-    clientName = clientStore.getNameText();
+    loadedClient = ClientKey{clientStore.getFileName(), clientStore.getNameText()};
     readClient();
 
     readPresets();
@@ -78,6 +83,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         registry.findFirstItem();
         setTabWorkName(registry.getNameText());
     }
+    shownMachine = registry.count > 0 ? registry.items.at(0).getRecordId() : 0;
     machinesRefreshTime = QDateTime::currentDateTime().addSecs(10);
 
     discovery.bindUDP(discoveryPort);
@@ -167,6 +173,9 @@ void MainWindow::readMachine()
 void MainWindow::saveBeforeClose()
 {
     qCDebug(windowLog) << "tab close" << currentTab;
+    // A confirmed note that the window tick has not taken yet goes into its note first, before
+    // the tab's saving or the next tab reads the history again.
+    notesPoll();
     switch (currentTab) {
     case MainTab::Clients:
         clientStore.saveBase();

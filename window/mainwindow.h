@@ -273,9 +273,16 @@ private:
     bool selectRowRecord();
     // The row's record is the selected record: a row of the first deviceSlotCount.
     bool rowIsSelectedRecord() const;
-    // After a record went in at the front: the row follows the record it named, and the
-    // device fields are filled again.
-    void followRowRecordAfterInsert(int recordsBefore);
+    // The identity of the row's record, taken before a change of the registry's list; 0 for
+    // none.
+    quint64 rowRecordId() const;
+    // After the change: the row follows that record (a row whose record is gone stays where
+    // it was), the device fields are filled again and the selection settles.
+    void followRowRecord(quint64 rowRecord);
+    // Whenever the selected record is another than the one the Work tab, its title and the
+    // remaining time name, they are rebuilt for it at once; tell says so in a hint, for a
+    // selection that the operator did not make.
+    void settleSelectedMachine(bool tell);
     // Removes every record, or only those not heard within the last 30 s, and binds again.
     void removeMachines(bool unresponsiveOnly);
     void showMachineParameters();
@@ -300,6 +307,9 @@ private:
     void setHistoryCursor();
     void saveClients();
     void readClients() { }
+    // The index of the loaded client in the store, found by its history file; -1 when no
+    // client is loaded or it is gone.
+    int loadedClientIndex() const;
     // Puts the client store's cursor on the loaded client, wherever a walk, a search or a
     // lookup left it; false, with no current client, when no client is loaded or it is gone.
     // Every operation on the current client starts here.
@@ -309,9 +319,14 @@ private:
     // Whether a client is open whose own presets and programs a list may edit: without one, a
     // new record of the Client store would live in memory only and be lost.
     bool clientStoresEditable() const;
-    // No client is loaded any more: the page and the history in memory are emptied, and the
-    // store keeps no current client that a later save could write into.
+    // No client is loaded any more: the page, its title and the history in memory are emptied,
+    // and the store keeps no current client that a later save could write into.
     void unloadClient();
+    // The identity of the note at a row of the history table, 0 when the row names none.
+    quint64 noteIdAtRow(int row);
+    // Fills the notes dialog from the note at index of the loaded history and shows it; its
+    // result goes into that note.
+    void openNotesDialog(int index);
 
     // --- mainwindow_programs.cpp: program tabs 2 and 3 ---
     void readPrograms();
@@ -373,6 +388,13 @@ private:
     void dropNewPreset();
     void writePresetEdit(int index);
     void choosePresetStore(int type);
+    // New and Edit on the Client store without an open client, where a new preset would live
+    // in memory only: refused with a hint.
+    bool clientPresetsRefused();
+    // Whether the editor holds what the operator typed over its record.
+    bool presetEditorChanged() const;
+    // The editor keeps what was typed over a Legitimate store that a download replaced.
+    void keepPresetEdit();
     // Puts a preset first in the program open in the editor and saves the program.
     void addPresetToProgram(const NameVersion &preset, int store);
 
@@ -397,7 +419,7 @@ private:
     void haltDevices();
     // The preset list and the editor after the Legitimate store was replaced by a download or
     // updated by an import.
-    void genuinePresetsChanged(bool replaced);
+    void genuinePresetsChanged(bool replaced, bool keepEdit);
     void tellOperator(const QString &title, const QString &text);
     void tellOfUnrecoveredPasswords();
 
@@ -446,6 +468,8 @@ private:
     QDateTime machinesRefreshTime;
     bool machinesTableDirty = false;
     int machineRowCursor = 0;
+    // The selected record as the Work tab and its title name it.
+    quint64 shownMachine = 0;
     bool machinesTableRefreshing = false;
     bool machineEditorFilling = false;
     int workRowCursor = 0;
@@ -453,16 +477,29 @@ private:
     // Client tabs.
     int clientRowCursor = 0;
     int historyRowCursor = 0;
-    QString clientName;
-    QString previousClientName;
-    QString typedClientName;
-    QString storedClientName;
+    // A client as the window holds on to it: by its history file, which no two clients share
+    // and which stays while the name is edited. An empty file names no client.
+    struct ClientKey
+    {
+        QString file;
+        QString name;
+    };
+    // The loaded client: readClient loads the one it names and selectLoadedClient finds it. Its
+    // name is the one the page is saved under, the last that the name check accepted.
+    ClientKey loadedClient;
+    // The client loaded before New, loaded again when the new one is dropped.
+    ClientKey previousClient;
     bool clientLoaded = false;
     bool clientExists = false;
     bool clientIsNew = false;
-    // The loaded client's history file name: unlike its name, it stays the same while the
-    // name is edited, and no two clients share it.
-    QString loadedClientFile;
+    // The note that the notes dialog was filled from, so that its confirmed text goes into
+    // that note whatever moved in between.
+    struct DialogNote
+    {
+        QString clientFile;
+        quint64 noteId = 0;
+    };
+    DialogNote notesDialogNote;
 
     // Program tabs.
     int programRowCursor = 0;

@@ -110,27 +110,33 @@ void emptyHistory(History &history)
     emptyList(history.programs);
 }
 
-// The dialog's result goes into the current note, the one handed to it here.
-void showNoteInDialog(DialogNotes *dialog, const Notes &notes)
+} // namespace
+
+int noteIndex(const Notes &notes, quint64 noteId)
 {
-    dialog->setParam(notes.getNoteText(), notes.getCreatedText(), notes.getColorInt());
-    dialog->show();
+    for (int index = 0; index < notes.count; ++index) {
+        if (notes.items.at(index).getNoteId() == noteId)
+            return index;
+    }
+    return -1;
 }
 
-} // namespace
+int MainWindow::loadedClientIndex() const
+{
+    if (loadedClient.file.isEmpty())
+        return -1;
+    for (int index = 0; index < clientStore.count; ++index) {
+        if (clientStore.items.at(index).getFileNameText() == loadedClient.file)
+            return index;
+    }
+    return -1;
+}
 
 bool MainWindow::selectLoadedClient()
 {
-    if (!loadedClientFile.isEmpty()) {
-        for (int index = 0; index < clientStore.count; ++index) {
-            if (clientStore.items.at(index).getFileNameText() == loadedClientFile) {
-                clientStore.cursor = index;
-                return true;
-            }
-        }
-    }
-    clientStore.cursor = clientStore.count;
-    return false;
+    const int index = loadedClientIndex();
+    clientStore.cursor = index < 0 ? clientStore.count : index;
+    return index >= 0;
 }
 
 bool MainWindow::clientStoresEditable() const
@@ -146,10 +152,11 @@ bool MainWindow::saveLoadedHistory()
 void MainWindow::unloadClient()
 {
     clientStore.cursor = clientStore.count;
-    loadedClientFile.clear();
+    loadedClient = ClientKey();
     clientIsNew = false;
     emptyHistory(clientStore.history);
     clearUIClient();
+    setTabClientName(QString());
 }
 
 void MainWindow::readClient()
@@ -157,26 +164,19 @@ void MainWindow::readClient()
     if (clientStore.count == 0)
         return;
     clientExists = false;
-    if (clientIsNew) {
-        if (!selectLoadedClient()) {
-            unloadClient();
-            return;
-        }
-    } else {
-        // No client of that name: none was chosen, or it was deleted, or renamed by an edit
-        // that was not saved. Another client's history must not be taken for it.
-        if (clientName.isEmpty() || clientStore.findItem(clientName, 0) == 0) {
-            unloadClient();
-            return;
-        }
-        loadedClientFile = clientStore.getFileName();
-        clientStore.loadHistory();
+    // A client without a name is opened only as the new one; none that was chosen, or one
+    // that is gone, loads nothing, and another client's history is never taken for it.
+    if ((!clientIsNew && loadedClient.name.isEmpty()) || !selectLoadedClient()) {
+        unloadClient();
+        return;
     }
-    storedClientName = clientName;
-    setTabClientName(clientName);
+    if (!clientIsNew)
+        clientStore.loadHistory();
     const QString name = clientStore.getNameText();
+    loadedClient.name = name;
+    setTabClientName(name);
+    // The name box's check finds the client's own stored name: no collision.
     ui->lineEdit_client_name->setText(name);
-    typedClientName = name;
     ui->plainTextEdit_client_notes1->setPlainText(clientStore.getNotes1Text());
     ui->plainTextEdit_client_notes2->setPlainText(clientStore.getNotes2Text());
     ui->label_client_name_info->clear();
@@ -189,7 +189,7 @@ void MainWindow::saveClient()
         return;
     const bool present = selectLoadedClient();
     const QString typedName = ui->lineEdit_client_name->text();
-    if (clientIsNew && (clientName.isEmpty() || clientExists || typedName.isEmpty())) {
+    if (clientIsNew && (loadedClient.name.isEmpty() || clientExists || typedName.isEmpty())) {
         // A new client that has no name it could be saved under is dropped again.
         if (present) {
             clientStore.deleteHistory();
@@ -197,7 +197,7 @@ void MainWindow::saveClient()
             clientStore.saveBase();
         }
         unloadClient();
-        clientName = previousClientName;
+        loadedClient = previousClient;
         readClient();
         return;
     }
@@ -212,12 +212,10 @@ void MainWindow::saveClient()
         return;
     }
     clientStore.saveHistory();
-    // An emptied name box keeps the stored name, so the history stays reachable by it.
+    // An emptied name box keeps the stored name.
     const QString name = typedName.isEmpty() ? clientStore.getNameText() : typedName;
-    clientName = name;
-    // The saved name is this client's own from now on, never a collision.
-    storedClientName = name;
-    setTabClientName(clientName);
+    loadedClient.name = name;
+    setTabClientName(name);
     clientStore.items[clientStore.cursor].setNameText(name);
     clientStore.setNotes1Text(ui->plainTextEdit_client_notes1->toPlainText());
     clientStore.setNotes2Text(ui->plainTextEdit_client_notes2->toPlainText());
@@ -228,34 +226,31 @@ void MainWindow::saveClient()
 
 void MainWindow::testClientExist()
 {
-    const int remembered = clientStore.cursor;
     const QString text = ui->lineEdit_client_name->text();
-    if (text == typedClientName)
-        return;
-    typedClientName = text;
+    // The loaded client's own name as stored is never a collision, whoever else has it.
+    const int loaded = loadedClientIndex();
+    const QString storedName = loaded < 0 ? QString() : clientStore.items.at(loaded).getNameText();
     if (text.isEmpty()) {
         ui->label_client_name_info->setText(
                 tr("Will not be saved, empty name, please enter a name"));
         clientExists = false;
-    } else if (text == storedClientName || clientStore.findItem(text, 0) == 0) {
+    } else if (text == storedName || matchRecords(clientStore, text, 0).count == 0) {
         ui->label_client_name_info->clear();
-        clientName = text;
-        setTabClientName(clientName);
+        loadedClient.name = text;
+        setTabClientName(text);
         clientExists = false;
     } else {
         ui->label_client_name_info->setText(
                 tr("Will not be saved, client exist, please change name"));
         clientExists = true;
     }
-    clientStore.cursor = qBound(0, remembered, clientStore.count);
 }
 
 void MainWindow::createClient()
 {
-    previousClientName = clientName;
+    previousClient = loadedClient;
     clientStore.createItem();
-    loadedClientFile = clientStore.getFileName();
-    clientName = clientStore.getNameText();
+    loadedClient = ClientKey{clientStore.getFileName(), clientStore.getNameText()};
     // The file path stays until the history is next loaded or saved for the current client.
     emptyHistory(clientStore.history);
     clearUIPreset();
@@ -396,8 +391,7 @@ void MainWindow::on_pushButton_clientSelection_delete_clicked()
     clientStore.selectItem(clientRowCursor);
     if (clientStore.hasCurrent()) {
         // Compared by history file, which no two clients share, rather than by name.
-        const bool loaded = !loadedClientFile.isEmpty()
-                && clientStore.getFileName() == loadedClientFile;
+        const bool loaded = clientStore.cursor == loadedClientIndex();
         clientStore.deleteHistory();
         clientStore.eraseItemDB();
         clientStore.saveBase();
@@ -424,8 +418,9 @@ void MainWindow::on_pushButton_clientSelection_moveDown_clicked()
 
 void MainWindow::on_pushButton_clientSelection_edit_clicked()
 {
+    // The row's own client, by its history file: another client may have the same name.
     clientStore.selectItem(clientRowCursor);
-    clientName = clientStore.getNameText();
+    loadedClient = ClientKey{clientStore.getFileName(), clientStore.getNameText()};
     readClient();
     clearUIPreset();
     clearUIProgram();
@@ -458,34 +453,61 @@ void MainWindow::on_pushButton_history_clear_clicked()
     ui->lineEdit_history_search->clear();
 }
 
+quint64 MainWindow::noteIdAtRow(int row)
+{
+    // The row of the table as it shows the notes, through the search filter.
+    Notes &notes = clientStore.history.notes;
+    if (notes.count == 0)
+        return 0;
+    notes.selectItem(row);
+    return notes.hasCurrent() ? notes.items.at(notes.cursor).getNoteId() : 0;
+}
+
+void MainWindow::openNotesDialog(int index)
+{
+    const Note &note = clientStore.history.notes.items.at(index);
+    notesDialogNote = DialogNote{loadedClient.file, note.getNoteId()};
+    notesDialog->setParam(note.getNoteText(), note.getCreatedText(), note.getColorInt());
+    notesDialog->show();
+}
+
 void MainWindow::on_pushButton_history_new_clicked()
 {
     // Without a loaded client the note could be saved nowhere.
     if (!clientLoaded)
         return;
+    // The selected row's note, taken before a result still pending goes into its own note
+    // and rebuilds the table.
+    const quint64 selected = noteIdAtRow(historyRowCursor);
+    notesPoll();
     Notes &notes = clientStore.history.notes;
-    if (notes.count > 0)
-        notes.selectItem(historyRowCursor);
+    if (notes.count > 0) {
+        const int index = noteIndex(notes, selected);
+        if (index >= 0)
+            notes.cursor = index;
+        else
+            notes.selectItem(historyRowCursor);
+    }
     clientStore.history.createRecord(RecordType::Notes);
     const int created = notes.cursor;
     saveLoadedHistory();
     // The rows must name the notes they show, the new one included, whatever the dialog ends
-    // with; the rebuild's walk moves the cursor, which the dialog's result needs on the note.
+    // with.
     updateHistoryTable();
-    notes.cursor = created;
-    showNoteInDialog(notesDialog, notes);
+    openNotesDialog(created);
 }
 
 void MainWindow::on_pushButton_history_edit_clicked()
 {
-    Notes &notes = clientStore.history.notes;
-    if (notes.count == 0)
-        return;
     // The selected row's own note; the filter stays on, as the table shows it.
-    notes.selectItem(historyRowCursor);
-    if (!notes.hasCurrent() || notes.getTypeInt() != RecordType::Notes)
+    const quint64 selected = noteIdAtRow(historyRowCursor);
+    if (selected == 0)
         return;
-    showNoteInDialog(notesDialog, notes);
+    notesPoll();
+    const int index = noteIndex(clientStore.history.notes, selected);
+    if (index < 0 || clientStore.history.notes.items.at(index).getTypeInt() != RecordType::Notes)
+        return;
+    openNotesDialog(index);
 }
 
 void MainWindow::on_tableWidget_clientHistory_cellDoubleClicked(int, int)

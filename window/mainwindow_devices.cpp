@@ -80,6 +80,8 @@ void MainWindow::updateMachinesTable()
     }
     machinesTableRefreshing = false;
     updateLogTable();
+    // A row that the rebuild no longer has gave way to row 0, and with it the selection.
+    settleSelectedMachine(true);
 }
 
 void MainWindow::updateMachinesTableSize()
@@ -165,16 +167,48 @@ void MainWindow::updateMachine()
     machineEditorFilling = false;
 }
 
-void MainWindow::followRowRecordAfterInsert(int recordsBefore)
+quint64 MainWindow::rowRecordId() const
 {
-    // A full registry made room by dropping its last record; a selected row on it has no
-    // record to follow.
-    const bool rowDropped = recordsBefore == deviceSlotCount
-            && machineRowCursor == deviceSlotCount - 1;
-    if (machineRowCursor >= 0 && machineRowCursor < recordsBefore && !rowDropped)
-        ++machineRowCursor;
+    const bool valid = machineRowCursor >= 0 && machineRowCursor < registry.count;
+    return valid ? registry.items.at(machineRowCursor).getRecordId() : 0;
+}
+
+void MainWindow::followRowRecord(quint64 rowRecord)
+{
+    for (int row = 0; row < registry.count; ++row) {
+        if (registry.items.at(row).getRecordId() == rowRecord) {
+            machineRowCursor = row;
+            break;
+        }
+    }
     machinesTableDirty = true;
     updateMachine();
+    settleSelectedMachine(true);
+}
+
+void MainWindow::settleSelectedMachine(bool tell)
+{
+    const int row = selectedMachineRow();
+    const Machine *selected = row < 0 ? nullptr : &registry.items.at(row);
+    const quint64 id = selected ? selected->getRecordId() : 0;
+    if (id == shownMachine)
+        return;
+    const bool hadOne = shownMachine != 0;
+    shownMachine = id;
+    const QString nickname = selected ? selected->getNiNameText() : QString();
+    setTabWorkName(registry.count > 1 ? nickname : QString());
+    showMachineParameters();
+    if (currentTab == MainTab::Work)
+        showWork();
+    // A first device in an empty registry takes the selection from nothing: nothing to tell.
+    if (!tell || !hadOne)
+        return;
+    if (!selected) {
+        hintWidgetShow(tr("The selected device is gone: no device is left to select"));
+        return;
+    }
+    const QString name = nickname.isEmpty() ? selected->getSNText() : nickname;
+    hintWidgetShow(tr("The selected device changed: the Work tab now acts on %1").arg(name));
 }
 
 void MainWindow::showMachineParameters()
@@ -230,6 +264,7 @@ void MainWindow::on_tableWidget_machinesSelection_itemSelectionChanged()
     ui->tableWidget_veltoLogs->selectRow(0);
     showMachineParameters();
     updateMachine();
+    settleSelectedMachine(false);
 }
 
 void MainWindow::on_tableWidget_veltoLogs_itemSelectionChanged() { }
@@ -324,20 +359,21 @@ void MainWindow::on_pushButton_addMachine_clicked()
     registry.setTypeText(QStringLiteral("Velto"));
     loadVeltoLinkFromMachines();
     machinesTableDirty = true;
-    // The fields follow the new record, which is now the row's.
+    // The fields follow the new record, which is now the row's and the selected one.
     updateMachine();
+    settleSelectedMachine(false);
 }
 
 void MainWindow::on_pushButton_3_clicked()
 {
-    const int recordsBefore = registry.count;
+    const quint64 rowRecord = rowRecordId();
     registry.create(deviceSlotCount);
     registry.setIPText(defaultAddress);
     registry.setPortText(QString::number(devicePort));
     registry.setNameText(QStringLiteral("--"));
     registry.setTypeText(QStringLiteral("Velto"));
     loadVeltoLinkFromMachines();
-    followRowRecordAfterInsert(recordsBefore);
+    followRowRecord(rowRecord);
 }
 
 void MainWindow::on_pushButton_workMoveUp_clicked()
@@ -347,6 +383,8 @@ void MainWindow::on_pushButton_workMoveUp_clicked()
     --machineRowCursor;
     loadVeltoLinkFromMachines();
     machinesTableDirty = true;
+    // A move across the fifth row takes the selection to the record that moved in.
+    settleSelectedMachine(true);
 }
 
 void MainWindow::on_pushButton_workMoveDown_clicked()
@@ -356,16 +394,17 @@ void MainWindow::on_pushButton_workMoveDown_clicked()
     ++machineRowCursor;
     loadVeltoLinkFromMachines();
     machinesTableDirty = true;
+    settleSelectedMachine(true);
 }
 
 void MainWindow::on_pushButton_workDelete_clicked()
 {
     if (!selectRowRecord())
         return;
+    const quint64 rowRecord = rowRecordId();
     registry.eraseItemDB();
     loadVeltoLinkFromMachines();
-    updateMachine();
-    machinesTableDirty = true;
+    followRowRecord(rowRecord);
 }
 
 void MainWindow::on_pushButton_machinesFluschTable_clicked()
@@ -380,6 +419,7 @@ void MainWindow::on_pushButton_machinesDelUnresposive_clicked()
 
 void MainWindow::removeMachines(bool unresponsiveOnly)
 {
+    const quint64 rowRecord = rowRecordId();
     for (int row = registry.count - 1; row >= 0; --row) {
         if (unresponsiveOnly && registry.items.at(row).testResponsive())
             continue;
@@ -387,6 +427,7 @@ void MainWindow::removeMachines(bool unresponsiveOnly)
         registry.eraseItemDB();
     }
     loadVeltoLinkFromMachines();
-    updateMachine();
+    // The records above the row's went, so its row number changed.
+    followRowRecord(rowRecord);
     updateMachinesTable();
 }

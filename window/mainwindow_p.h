@@ -10,6 +10,7 @@
 
 class Machine;
 class Machines;
+class Notes;
 class QJsonObject;
 class QTableWidget;
 class QTableWidgetItem;
@@ -50,6 +51,9 @@ QString operatorNameFromSerial(const QString &serial);
 // record, after which the slots are to be bound again.
 bool registerAnnouncement(Machines &registry, const Machine &received, int slotCount);
 
+// The index of the note with this identity, or -1 when it is gone.
+int noteIndex(const Notes &notes, quint64 noteId);
+
 // Why a decoded backup must not be restored, or "" when it may: every part is checked before
 // anything is changed.
 QString backupRefusal(const QJsonObject &root);
@@ -69,6 +73,8 @@ QString presetNumbersRefusal(const QString &frequency, const QString &workTime);
 void setColumnWidths(QTableWidget *table, const QList<int> &widths);
 // The first selected row of a table, or 0 when nothing is selected.
 int firstSelectedRow(const QTableWidget *table);
+// A tool tip's text as the tip will show it: text that looks like markup is escaped.
+QString plainToolTip(const QString &text);
 // A table cell that can be selected but not edited.
 QTableWidgetItem *readOnlyCell(const QString &text, const QString &toolTip = QString());
 // Gives a read-only list table rowCount rows and fills each through fill(row). The cells the

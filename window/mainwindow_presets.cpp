@@ -206,9 +206,17 @@ void MainWindow::on_tableWidget_presetSelection_itemSelectionChanged()
     presetRowCursor = firstSelectedRow(ui->tableWidget_presetSelection);
 }
 
+bool MainWindow::clientPresetsRefused()
+{
+    if (appSettings.getPresetsGenuine() != PresetType::Client || clientStoresEditable())
+        return false;
+    hintWidgetShow(tr("No client open: the Client store's presets cannot be edited"));
+    return true;
+}
+
 void MainWindow::on_pushButton_presetSelection_new_clicked()
 {
-    if (appSettings.getPresetsGenuine() == PresetType::Client && !clientStoresEditable())
+    if (clientPresetsRefused())
         return;
     setPresetType(appSettings.getPresetsGenuine());
     createPreset();
@@ -258,9 +266,14 @@ void MainWindow::on_pushButton_presetSelection_moveDown_clicked()
 void MainWindow::on_pushButton_presetSelection_edit_clicked()
 {
     qCDebug(windowLog) << "tw selct item" << presetRowCursor;
-    if (!presetListStore)
+    // Opening an empty Client store makes a new preset there, as New does.
+    if (!presetListStore || clientPresetsRefused())
         return;
     presetListStore->selectItem(presetRowCursor);
+    // A row that names no preset (a search that shows none) opens none, rather than a preset
+    // the list does not show; an empty store gets a new one, as New.
+    if (!presetListStore->hasCurrent() && presetListStore->count > 0)
+        return;
     actualPreset = NameVersion{presetListStore->getNameText(), presetListStore->getVersionInt()};
     setPresetType(appSettings.getPresetsGenuine());
     readPreset();
@@ -359,6 +372,36 @@ void MainWindow::readPreset()
     presetLoaded = true;
     presetProtected = false;
     presetOverwrite = false;
+}
+
+bool MainWindow::presetEditorChanged() const
+{
+    const int index = editedPresetIndex();
+    if (index < 0)
+        return true;
+    const Preset &preset = presetEditStore->items.at(index);
+    return ui->lineEdit_preset_name->text() != preset.getNameText()
+            || ui->spinBox_preset_mutation->value() != preset.getVersionInt()
+            || ui->plainTextEdit_preset_notes->toPlainText() != preset.getNotesText()
+            || ui->lineEdit_preset_workTime->text() != preset.getWorkTimeText()
+            || ui->lineEdit_preset_variable->text() != preset.getVariableText()
+            || ui->comboBox_preset_forMachine->currentIndex() != preset.getForMachineInt()
+            || ui->comboBox_preset_obtained->currentIndex() != preset.getObtainedInt();
+}
+
+void MainWindow::keepPresetEdit()
+{
+    // The edit stays on its record when the new store has one of that name and version, and is
+    // written over it when the editor is left; otherwise it becomes a new record of the store.
+    if (presetIsNew
+        || matchRecords(*presetEditStore, storedPreset.name, storedPreset.version).count == 0) {
+        presetEditStore->cursor = 0;
+        insertNewPreset();
+        storedPreset = NameVersion();
+    }
+    // The typed name was checked against the store that is gone.
+    typedPreset = NameVersion{QString(), -1};
+    testPresetExist();
 }
 
 int MainWindow::editedPresetIndex() const

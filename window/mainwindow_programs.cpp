@@ -72,6 +72,12 @@ void MainWindow::saveProgramStore(bool general)
 void MainWindow::readPrograms()
 {
     programListRefreshing = true;
+    // The list shows the client's programs as its file holds them. Every tab writes its store
+    // when it is left, so the files hold what memory does, unless a write failed: then the
+    // list shows what is really stored rather than edits that a restart would lose. A note
+    // confirmed in the notes dialog and not yet taken goes in first, or the reload would drop
+    // it.
+    notesPoll();
     // A first start has no client list yet; reading it again would only warn again.
     if (QFile::exists(appSettings.getDataFolder() + QStringLiteral("clients.dat")))
         clientStore.readBase();
@@ -223,6 +229,10 @@ void MainWindow::on_pushButton_programSelection_edit_clicked()
     if (!programListStore)
         return;
     programListStore->selectItem(programRowCursor);
+    // A row that names no program opens none, and leaves the program open in the editor with
+    // the store it is saved into.
+    if (!programListStore->hasCurrent())
+        return;
     actualProgram = NameVersion{programListStore->getNameText(), programListStore->getVersionInt()};
     setProgramType(appSettings.getProgramsGenuine());
     readProgram();
@@ -590,6 +600,12 @@ void MainWindow::on_pushButton_program_programToWork_clicked()
 {
     if (actualProgram.name.isEmpty()) {
         programNameDialog->show();
+        return;
+    }
+    // The lines on screen cannot be saved under a name that the other store holds, and the
+    // program as stored is not what the editor shows: nothing goes to work.
+    if (programProtected) {
+        hintWidgetShow(ui->label_program_name_info->text());
         return;
     }
     saveProgram();

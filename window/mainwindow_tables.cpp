@@ -4,6 +4,7 @@
 
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTextDocument>
 
 void setColumnWidths(QTableWidget *table, const QList<int> &widths)
 {
@@ -23,12 +24,21 @@ int firstSelectedRow(const QTableWidget *table)
     return qMax(row, 0);
 }
 
+QString plainToolTip(const QString &text)
+{
+    // A tool tip that looks like markup is shown as rich text; a name or a note from a file is
+    // shown as it is written.
+    if (!text.contains(QLatin1Char('<')) || !Qt::mightBeRichText(text))
+        return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
 QTableWidgetItem *readOnlyCell(const QString &text, const QString &toolTip)
 {
     auto *cell = new QTableWidgetItem(text);
     cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     if (!toolTip.isEmpty())
-        cell->setToolTip(toolTip);
+        cell->setToolTip(plainToolTip(toolTip));
     return cell;
 }
 
@@ -57,5 +67,5 @@ void setReadOnlyCell(QTableWidget *table, int row, int column, const QString &te
         return;
     }
     cell->setText(text);
-    cell->setToolTip(toolTip);
+    cell->setToolTip(plainToolTip(toolTip));
 }

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -118,6 +119,7 @@ bool registerAnnouncement(Machines &registry, const Machine &received, int slotC
 void MainWindow::mergeAnnouncement(const Machine &received)
 {
     const int recordsBefore = registry.count;
+    const quint64 rowRecord = rowRecordId();
     machinesTableDirty = true;
     if (!registerAnnouncement(registry, received, deviceSlotCount))
         return;
@@ -128,7 +130,7 @@ void MainWindow::mergeAnnouncement(const Machine &received)
         if (!name.isEmpty())
             appSettings.operatorRecord.setNameText(name);
     }
-    followRowRecordAfterInsert(recordsBefore);
+    followRowRecord(rowRecord);
 }
 
 void MainWindow::tickDeviceSlots()
@@ -312,12 +314,21 @@ void MainWindow::notesPoll()
 {
     if (!notesDialog->testUpdateParent())
         return;
+    // The note the dialog was filled from, wherever it stands now: notes may have been added,
+    // moved or deleted since, or the history read again.
+    const DialogNote edited = std::exchange(notesDialogNote, DialogNote());
     Notes &notes = clientStore.history.notes;
-    notes.setNoteText(notesDialog->getNotes());
-    notes.setColorInt(notesDialog->getColor());
+    const bool sameClient = clientLoaded && edited.clientFile == loadedClient.file;
+    const int index = sameClient ? noteIndex(notes, edited.noteId) : -1;
+    if (index < 0) {
+        qCWarning(windowLog) << "The note of the notes dialog is gone: its text is not stored";
+        return;
+    }
+    Note &note = notes.items[index];
+    note.setNoteText(notesDialog->getNotes());
+    note.setColorInt(notesDialog->getColor());
     saveLoadedHistory();
-    if (clientLoaded)
-        updateHistoryTable();
+    updateHistoryTable();
 }
 
 void MainWindow::sizeVisibleTable()

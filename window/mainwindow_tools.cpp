@@ -339,21 +339,28 @@ void MainWindow::loadFile()
         hintWidgetShow(tr("Preset download failed: %1").arg(failure));
         return;
     }
+    // Judged before the store goes: whether the editor holds what was typed over its record.
+    const bool typedOver = presetLoaded && presetEditStore == &genuinePresets
+            && presetEditorChanged();
     // The store stays as it was unless the body is a preset store.
     if (!genuinePresets.readBaseMem(downloader->downloadedData())) {
         hintWidgetShow(tr("Preset download failed: the file is not a preset library"));
         return;
     }
-    genuinePresetsChanged(true);
-    hintWidgetShow(tr("Presets downloaded"));
+    genuinePresetsChanged(true, typedOver);
+    hintWidgetShow(typedOver ? tr("Presets downloaded. The library was replaced under the preset "
+                                  "being edited, which keeps what was typed")
+                             : tr("Presets downloaded"));
 }
 
-void MainWindow::genuinePresetsChanged(bool replaced)
+void MainWindow::genuinePresetsChanged(bool replaced, bool keepEdit)
 {
     // The editor finds its record again by name and version, so that leaving it writes over
     // nothing stale; a new record belonged to the store that was replaced.
     if (presetLoaded && presetEditStore == &genuinePresets) {
-        if (presetIsNew) {
+        if (keepEdit) {
+            keepPresetEdit();
+        } else if (presetIsNew) {
             if (replaced) {
                 presetIsNew = false;
                 clearUIPreset();
@@ -386,7 +393,8 @@ void MainWindow::on_pushButton_import_clicked()
     genuinePresets.filterOn = filterOn;
     // Saved also when nothing was imported.
     genuinePresets.saveBase();
-    genuinePresetsChanged(false);
+    // Leaving the preset editor for the Tools tab saved what was typed.
+    genuinePresetsChanged(false, false);
 }
 
 bool MainWindow::importCSV()
@@ -437,6 +445,8 @@ void MainWindow::tellOperator(const QString &title, const QString &text)
 {
     // Not waited for: the window goes on at once (and so does a test).
     auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    // The text names files and clients.
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

@@ -149,6 +149,7 @@ QString unrunnableItemHint(const Work &work)
 void MainWindow::showWork()
 {
     const int row = selectedMachineRow();
+    shownMachine = row < 0 ? 0 : registry.items.at(row).getRecordId();
     if (row < 0) {
         for (QLabel *label :
              {ui->label_workSelectionDB, ui->label_programName, ui->label_programNotes,
@@ -353,11 +354,13 @@ void MainWindow::workToSequencer()
 
 Preset *MainWindow::findPreset(Preset &fallback, const QString &name, int version, int &kind)
 {
-    // Each lookup turns that store's filter off and leaves its cursor on its last match.
-    const int general = generalPresets.findItem(name, version);
-    const int client = clientStore.history.presets.findItem(name, version);
-    const int genuine = genuinePresets.findItem(name, version);
-    const int matches = general + client + genuine;
+    // A look-up only: the stores keep their filters and cursors, which the lists they show
+    // rely on.
+    Presets &clientPresets = clientStore.history.presets;
+    const RecordMatch general = matchRecords(generalPresets, name, version);
+    const RecordMatch client = matchRecords(clientPresets, name, version);
+    const RecordMatch genuine = matchRecords(genuinePresets, name, version);
+    const int matches = general.count + client.count + genuine.count;
     if (matches == 0) {
         fallback.setNotesText(QStringLiteral("Not found"));
         kind = PresetType::NotFound;
@@ -368,16 +371,16 @@ Preset *MainWindow::findPreset(Preset &fallback, const QString &name, int versio
         kind = PresetType::Duplicate;
         return &fallback;
     }
-    if (general == 1) {
+    if (general.count == 1) {
         kind = PresetType::General;
-        return generalPresets.getPresetItem();
+        return &generalPresets.items[general.last];
     }
-    if (client == 1) {
+    if (client.count == 1) {
         kind = PresetType::Client;
-        return clientStore.history.presets.getPresetItem();
+        return &clientPresets.items[client.last];
     }
     kind = PresetType::Genuine;
-    return genuinePresets.getPresetItem();
+    return &genuinePresets.items[genuine.last];
 }
 
 void MainWindow::on_pushButton_work_start_clicked()

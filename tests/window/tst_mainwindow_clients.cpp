@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextDocument>
 
 namespace {
 
@@ -51,14 +52,19 @@ private slots:
     void clientMoves_data();
     void clientMoves();
     void editOnRowWithoutClientUnloads();
-    void clientRenamedByUnsavedEditIsUnloaded();
+    void sameNamedClientsKeepTheirOwnHistory();
+    void clientWithRefusedRenameIsReadAgain();
     void historySaveAfterSearchGoesToLoadedClient();
     void historyRowTexts_data();
     void historyRowTexts();
+    void markupInStoredTextsShowsAsWritten();
     void newNotes_data();
     void newNotes();
     void notesEditOnUpperOfEqualNotes();
     void notesEditKeepsFilterAndTableInStep();
+    void notesConfirmedWithinOneTick();
+    void notesConfirmedBeforeTheTick_data();
+    void notesConfirmedBeforeTheTick();
     void renewSendsHistoryRecordToWork();
     void clientTableWidths_data();
     void clientTableWidths();
@@ -451,9 +457,12 @@ void TestMainWindowClients::deletedClientHistoryIsGone()
     QCOMPARE(fixture->probe.clientLoaded(), !loadedDeleted);
     QCOMPARE(memoryNotes(), loadedDeleted ? QStringList() : QStringList{"a1"});
     QCOMPARE(nameBox()->text(), loadedDeleted ? QString() : QStringLiteral("Anna"));
-    // The editors close with the loaded client, whatever store they edit.
+    // The editors close with the loaded client, whatever store they edit, and the page's title
+    // names no client that is gone.
     QCOMPARE(fixture->probe.presetLoaded(), !loadedDeleted);
     QCOMPARE(fixture->probe.programLoaded(), !loadedDeleted);
+    QCOMPARE(fixture->probe.ui()->MainPage->tabText(1),
+             loadedDeleted ? QStringLiteral("Client\n") : QStringLiteral("Client\nAnna"));
 
     // Leaving the list and the client page writes no history.
     fixture->switchTab(1);
@@ -522,7 +531,36 @@ void TestMainWindowClients::editOnRowWithoutClientUnloads()
     QCOMPARE(storedNames(), (QStringList{"Anna", "Bert"}));
 }
 
-void TestMainWindowClients::clientRenamedByUnsavedEditIsUnloaded()
+// Two clients of one name, as a restore or an older client list may hold them: each is its
+// own record, with its own history file.
+void TestMainWindowClients::sameNamedClientsKeepTheirOwnHistory()
+{
+    const QList<Client> clients = openWith({QStringLiteral("Anna"), QStringLiteral("Anna")},
+                                           {{"first anna"}, {"second anna"}});
+    QCOMPARE(memoryNotes(), QStringList{"first anna"});
+    const auto addNote = [&](const QString &text) {
+        fixture->switchTab(1);
+        selectRow("tableWidget_clientHistory", 0);
+        DialogNotes *dialog = openNotesDialog("pushButton_history_new");
+        dialog->findChild<QPlainTextEdit *>()->setPlainText(text);
+        finishDialog(dialog, QDialogButtonBox::Ok);
+        fixture->switchTab(0);
+    };
+
+    editClient(1);
+    QCOMPARE(memoryNotes(), QStringList{"second anna"});
+    QCOMPARE(tableColumn("tableWidget_clientHistory", 1), QStringList{"second anna"});
+    addNote(QStringLiteral("to the second"));
+    editClient(0);
+    QCOMPARE(memoryNotes(), QStringList{"first anna"});
+    addNote(QStringLiteral("to the first"));
+
+    QCOMPARE(storedNotes(clients.at(0)), (QStringList{"to the first", "first anna"}));
+    QCOMPARE(storedNotes(clients.at(1)), (QStringList{"to the second", "second anna"}));
+    QCOMPARE(storedNames(), (QStringList{"Anna", "Anna"}));
+}
+
+void TestMainWindowClients::clientWithRefusedRenameIsReadAgain()
 {
     const QList<Client> clients = openAnnaAndBert();
     const QByteArray annaBytes = readFileBytes(historyFile(clients.at(0)));
@@ -532,14 +570,17 @@ void TestMainWindowClients::clientRenamedByUnsavedEditIsUnloaded()
     nameBox()->setText(QStringLiteral("Bertha"));
     nameBox()->setText(QStringLiteral("Anna"));
     QCOMPARE(nameLabel(), clashText);
-    // Not saved: the last accepted name, Bertha, names no client.
+    // Not saved; the client is still Bert, held by its own history file, and is read again
+    // as it is stored.
     fixture->switchTab(0);
     QCOMPARE(storedNames(), (QStringList{"Anna", "Bert"}));
     fixture->switchTab(1);
 
-    QVERIFY(!fixture->probe.clientLoaded());
-    QVERIFY(memoryNotes().isEmpty());
-    QCOMPARE(nameBox()->text(), QString());
+    QVERIFY(fixture->probe.clientLoaded());
+    QCOMPARE(memoryNotes(), QStringList{"b1"});
+    QCOMPARE(nameBox()->text(), QStringLiteral("Bert"));
+    QCOMPARE(nameLabel(), QString());
+    QCOMPARE(fixture->probe.ui()->MainPage->tabText(1), QStringLiteral("Client\nBert"));
     fixture->switchTab(8);
     QCOMPARE(readFileBytes(historyFile(clients.at(0))), annaBytes);
     QCOMPARE(readFileBytes(historyFile(clients.at(1))), bertBytes);
@@ -656,6 +697,38 @@ void TestMainWindowClients::historyRowTexts()
     }
 }
 
+// What a tool tip shows of its text: Qt takes a text that looks like markup as rich text.
+static QString shownToolTip(const QString &tip)
+{
+    QTextDocument document;
+    if (Qt::mightBeRichText(tip))
+        document.setHtml(tip);
+    else
+        document.setPlainText(tip);
+    return document.toPlainText();
+}
+
+void TestMainWindowClients::markupInStoredTextsShowsAsWritten()
+{
+    const QString address = QStringLiteral("<b>Main</b> street 1");
+    const QString program = QStringLiteral("<i>Calm</i>");
+    Client anna = WindowFixture::client(QStringLiteral("Anna"));
+    anna.setNotes1Text(address);
+    fixture->writeClients({anna});
+    writeNotes(anna, {{RecordType::Program, program, 2}});
+    fixture->open();
+    const QTableWidget *clients = fixture->child<QTableWidget>("tableWidget_clientSelection");
+    QCOMPARE(clients->item(0, 1)->text(), address);
+    QCOMPARE(shownToolTip(clients->item(0, 1)->toolTip()), address);
+    fixture->switchTab(1);
+    const QTableWidget *history = fixture->child<QTableWidget>("tableWidget_clientHistory");
+    QCOMPARE(shownToolTip(history->item(0, 1)->toolTip()),
+             QStringLiteral("Double click to load program <i>Calm</i>.v.2 to client program, not "
+                            "implemented yes"));
+    // A text without markup is kept as it is.
+    QCOMPARE(clients->item(0, 0)->toolTip(), QStringLiteral("Double click to edit"));
+}
+
 void TestMainWindowClients::newNotes_data()
 {
     QTest::addColumn<bool>("confirm");
@@ -735,6 +808,71 @@ void TestMainWindowClients::notesEditKeepsFilterAndTableInStep()
     click("pushButton_history_delete");
     QCOMPARE(memoryNotes(), (QStringList{"Other", "Test, called"}));
     QCOMPARE(tableColumn("tableWidget_clientHistory", 1), QStringList{"Test, called"});
+}
+
+// OK is taken by the next window tick; what the operator does before it must neither lose a
+// confirmed text nor put it into another note.
+void TestMainWindowClients::notesConfirmedWithinOneTick()
+{
+    const QList<Client> clients = openWith({QStringLiteral("Anna")}, {{"n1", "n2", "n3"}});
+    fixture->switchTab(1);
+    DialogNotes *dialog = fixture->probe.notesDialog();
+    const auto confirm = [&](const char *button, int row, const QString &shown,
+                             const QString &text) {
+        selectRow("tableWidget_clientHistory", row);
+        click(button);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->getNotes(), shown);
+        dialog->findChild<QPlainTextEdit *>()->setPlainText(text);
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    };
+    confirm("pushButton_history_edit", 0, QStringLiteral("n1"), QStringLiteral("first"));
+    // A double click on the next row, and New Notes, before any tick.
+    confirm("pushButton_history_edit", 1, QStringLiteral("n2"), QStringLiteral("second"));
+    confirm("pushButton_history_new", 1, QString(), QStringLiteral("third"));
+    QCOMPARE(storedNotes(clients.at(0)), (QStringList{"first", "", "second", "n3"}));
+    // The window ends before the tick that would take the last one.
+    fixture->close();
+    QCOMPARE(storedNotes(clients.at(0)), (QStringList{"first", "third", "second", "n3"}));
+}
+
+void TestMainWindowClients::notesConfirmedBeforeTheTick_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QStringList>("stored");
+    QTest::newRow("the program list reads the history again")
+            << "programs" << QStringList{"n1", "edited", "n3"};
+    QTest::newRow("a move") << "moveUp" << QStringList{"edited", "n1", "n3"};
+    QTest::newRow("another note deleted") << "delete" << QStringList{"edited", "n3"};
+    QTest::newRow("the client list, leaving it reads the client again")
+            << "clients" << QStringList{"n1", "edited", "n3"};
+}
+
+void TestMainWindowClients::notesConfirmedBeforeTheTick()
+{
+    QFETCH(QString, then);
+    QFETCH(QStringList, stored);
+    const QList<Client> clients = openWith({QStringLiteral("Anna")}, {{"n1", "n2", "n3"}});
+    fixture->switchTab(1);
+    selectRow("tableWidget_clientHistory", 1);
+    DialogNotes *dialog = openNotesDialog("pushButton_history_edit");
+    dialog->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("edited"));
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+
+    if (then == QLatin1String("programs")) {
+        fixture->switchTab(2);
+    } else if (then == QLatin1String("clients")) {
+        fixture->switchTab(0);
+        fixture->switchTab(1);
+    } else if (then == QLatin1String("moveUp")) {
+        click("pushButton_history_moveUp");
+    } else {
+        selectRow("tableWidget_clientHistory", 0);
+        click("pushButton_history_delete");
+    }
+    fixture->windowTick();
+    fixture->switchTab(8);
+    QCOMPARE(storedNotes(clients.at(0)), stored);
 }
 
 void TestMainWindowClients::renewSendsHistoryRecordToWork()

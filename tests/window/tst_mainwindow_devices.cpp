@@ -64,6 +64,8 @@ private slots:
     void deleteLastRow();
     void deleteUnresponsive();
     void flushTable();
+    void listEditsKeepTheSelectedRecord_data();
+    void listEditsKeepTheSelectedRecord();
     void statusText_data();
     void statusText();
     void rowPastTheFifth();
@@ -71,6 +73,7 @@ private slots:
     void connectAddress_data();
     void connectAddress();
     void announcementKeepsSelection();
+    void announcedMarkupShowsAsText();
     void disconnectWhileConnecting();
     void disconnectWithdrawsPendingConnect();
     void pendingConnectEndsWithItsRecord();
@@ -406,6 +409,80 @@ void TestMainWindowDevices::flushTable()
     QVERIFY(registry().items.at(0).getAutoconnect());
 }
 
+void TestMainWindowDevices::listEditsKeepTheSelectedRecord_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QList<int>>("silent");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QStringList>("remaining");
+    QTest::addColumn<QString>("selected"); // "" for none
+    QTest::addColumn<bool>("told");
+
+    const QString unresponsive = QStringLiteral("pushButton_machinesDelUnresposive");
+    QTest::newRow("Del Unresponsive above the selected")
+            << 3 << QList<int>{0} << 2 << unresponsive << QStringList{"Box 1", "Box 2"} << "Box 2"
+            << false;
+    QTest::newRow("Del Unresponsive of the selected, the last row")
+            << 3 << QList<int>{2} << 2 << unresponsive << QStringList{"Box 0", "Box 1"} << "Box 0"
+            << true;
+    QTest::newRow("Delete of the selected") << 3 << QList<int>{} << 1 << "pushButton_workDelete"
+                                            << QStringList{"Box 0", "Box 2"} << "Box 2" << true;
+    QTest::newRow("Fluch table") << 3 << QList<int>{} << 1 << "pushButton_machinesFluschTable"
+                                 << QStringList{} << "" << true;
+    QTest::newRow("Move Down past the fifth row")
+            << 6 << QList<int>{} << 4 << "pushButton_workMoveDown"
+            << QStringList{"Box 0", "Box 1", "Box 2", "Box 3", "Box 5", "Box 4"} << "Box 5" << true;
+    QTest::newRow("Move up within the first five")
+            << 3 << QList<int>{} << 2 << "pushButton_workMoveUp"
+            << QStringList{"Box 0", "Box 2", "Box 1"} << "Box 2" << false;
+}
+
+// What the Work tab, Start, Stop and Connect act on stays the record the operator selected, or
+// is said to have changed, with the title naming it either way.
+void TestMainWindowDevices::listEditsKeepTheSelectedRecord()
+{
+    QFETCH(int, records);
+    QFETCH(QList<int>, silent);
+    QFETCH(int, row);
+    QFETCH(QString, edit);
+    QFETCH(QStringList, remaining);
+    QFETCH(QString, selected);
+    QFETCH(bool, told);
+    QList<Machine> seeded = boxes(records, 40);
+    for (const int i : silent)
+        seeded[i].setLastConnectedText(stampSecondsAgo(3600));
+    openWith(seeded);
+    selectRow(row);
+    QVERIFY(fixture->probe.hintWidget()->isHidden());
+    button(qPrintable(edit))->click();
+
+    QCOMPARE(nicknames(registry()), remaining);
+    const QString title = fixture->probe.ui()->MainPage->tabText(6);
+    if (selected.isEmpty()) {
+        QCOMPARE(fixture->probe.selectedMachineRow(), -1);
+        QCOMPARE(title, QStringLiteral("Work"));
+        QCOMPARE(fixture->probe.hintLabel()->text(),
+                 QStringLiteral("The selected device is gone: no device is left to select"));
+    } else {
+        const Machine &record = registry().items.at(fixture->probe.selectedMachineRow());
+        QCOMPARE(record.getNiNameText(), selected);
+        // Its own slot, or none for a record read past the fifth.
+        const int k = record.getIndexTable();
+        QCOMPARE(fixture->probe.selectedSlot(), k < MainWindow::deviceSlotCount ? k : -1);
+        QCOMPARE(title, QStringLiteral("Work\n") + selected);
+        if (told)
+            QCOMPARE(fixture->probe.hintLabel()->text(),
+                     QStringLiteral("The selected device changed: the Work tab now acts on ")
+                             + selected);
+    }
+    QCOMPARE(!fixture->probe.hintWidget()->isHidden(), told);
+    // The table's next rebuilds keep that selection.
+    fixture->windowTick(2);
+    if (!selected.isEmpty())
+        QCOMPARE(registry().items.at(fixture->probe.selectedMachineRow()).getNiNameText(), selected);
+}
+
 enum class Contact { Silent, Announced, AnnouncedAndPinged, Connected };
 Q_DECLARE_METATYPE(Contact)
 
@@ -595,6 +672,33 @@ void TestMainWindowDevices::announcementKeepsSelection()
     fixture->windowTick();
     QCOMPARE(deviceTable()->selectionModel()->selectedRows().first().row(), 3);
     QCOMPARE(fixture->probe.machineRowCursor(), 3);
+}
+
+// Any host on the network can announce a serial, which becomes a new record's nickname.
+void TestMainWindowDevices::announcedMarkupShowsAsText()
+{
+    const QString serial = QStringLiteral("<h1 style=color:red>X</h1>");
+    openWith({});
+    QVERIFY(announce(loopbackText(87), serial, "Velto3", false));
+    QVERIFY(fixture->tickUntil([&] { return registry().count == 1; }));
+    QLabel *info = fixture->probe.veltoInfoLabel();
+    // Auto-connect is on for a new device: its attempt shows in the info bar.
+    QVERIFY(fixture->tickUntil([&] {
+        fixture->windowTick();
+        return info->text().contains(serial);
+    }));
+    selectRow(0);
+    QLabel *serialField = fixture->child<QLabel>("label_workNetSerialNumber");
+    QCOMPARE(serialField->text(), serial);
+    QCOMPARE(nicknameField(), serial);
+    for (QLabel *label : {serialField, info}) {
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        // Laid out as the characters they are, not as a heading of one letter.
+        QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(serial));
+    }
+    // Every label of the window and its dialogs takes its text as it is.
+    for (QLabel *label : fixture->window->findChildren<QLabel *>())
+        QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
 }
 
 void TestMainWindowDevices::disconnectWhileConnecting()

@@ -74,7 +74,9 @@ private slots:
     void addToProgramNeedsAClientForTheClientStore_data();
     void addToProgramNeedsAClientForTheClientStore();
     void cloneBeforeAnyPresetWasOpened();
+    void noNewClientPresetWithoutAClient_data();
     void noNewClientPresetWithoutAClient();
+    void editOnRowWithoutPresetKeepsTheEditor();
 
 private:
     // General, Anna's own and Legitimate presets; the list shows the store of listStore.
@@ -797,10 +799,19 @@ void TestMainWindowPresets::addToProgramNeedsAClientForTheClientStore()
     QVERIFY(ui()->pushButton_presetSelection_edit->isEnabled());
 }
 
-// A first start shows the Client presets with no client open: New must not make a preset that
-// lives in memory only.
+void TestMainWindowPresets::noNewClientPresetWithoutAClient_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::newRow("New") << "on_pushButton_presetSelection_new_clicked";
+    // Edit stays enabled; on the empty Client store it would make a new preset as New does.
+    QTest::newRow("Edit") << "on_pushButton_presetSelection_edit_clicked";
+}
+
+// A first start shows the Client presets with no client open: New and Edit must not make a
+// preset that lives in memory only.
 void TestMainWindowPresets::noNewClientPresetWithoutAClient()
 {
+    QFETCH(QString, handler);
     fixture->removeDataFiles();
     fixture->seedEmptyStores();
     fixture->writeSettings(
@@ -810,12 +821,32 @@ void TestMainWindowPresets::noNewClientPresetWithoutAClient()
     fixture->switchTab(MainTab::Presets);
     fixture->windowTick();
     QVERIFY(!ui()->pushButton_presetSelection_new->isEnabled());
+    QVERIFY(ui()->pushButton_presetSelection_edit->isEnabled());
     // Reached all the same (the button state is at most one tick old): nothing is made.
-    QVERIFY(QMetaObject::invokeMethod(fixture->window.get(),
-                                      "on_pushButton_presetSelection_new_clicked"));
+    QVERIFY(QMetaObject::invokeMethod(fixture->window.get(), qPrintable(handler)));
     QCOMPARE(fixture->probe.currentTab(), int(MainTab::Presets));
     QCOMPARE(fixture->probe.clients().history.presets.count, 0);
     QVERIFY(!fixture->probe.presetLoaded());
+    QVERIFY(!fixture->probe.hintWidget()->isHidden());
+    QCOMPARE(fixture->probe.hintLabel()->text(),
+             QStringLiteral("No client open: the Client store's presets cannot be edited"));
+}
+
+// A search that shows no preset: Edit opens none of those the list hides.
+void TestMainWindowPresets::editOnRowWithoutPresetKeepsTheEditor()
+{
+    seed(presets({"Alpha", "Beta"}), {}, {}, PresetType::General);
+    editRow(1);
+    QCOMPARE(ui()->lineEdit_preset_name->text(), QStringLiteral("Beta"));
+    fixture->switchTab(MainTab::Presets);
+    ui()->lineEdit_presetSelection_search->setText(QStringLiteral("zzz"));
+    QCOMPARE(ui()->tableWidget_presetSelection->rowCount(), 0);
+    ui()->pushButton_presetSelection_edit->click();
+
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Presets));
+    QVERIFY(fixture->probe.presetLoaded());
+    QCOMPARE(ui()->lineEdit_preset_name->text(), QStringLiteral("Beta"));
+    QCOMPARE(fixture->probe.storedPreset(), qMakePair(QStringLiteral("Beta"), 1));
 }
 
 void TestMainWindowPresets::cloneBeforeAnyPresetWasOpened()

@@ -55,6 +55,9 @@ private slots:
     void programToWorkSendsTheEditedProgram_data();
     void programToWorkSendsTheEditedProgram();
     void programToWorkWithoutNameAsksForOne();
+    void programToWorkWithProtectedNameSendsNothing_data();
+    void programToWorkWithProtectedNameSendsNothing();
+    void editOnRowWithoutProgramKeepsTheEditor();
     void sourceChoiceSurvivesRestart();
     void sourceSwitchShowsWhatTheSearchBoxSays();
     void lineMovesAndDelete();
@@ -438,6 +441,73 @@ void TestMainWindowPrograms::programToWorkWithoutNameAsksForOne()
     QCOMPARE(fixture->probe.currentTab(), int(MainTab::Program));
     QVERIFY(fixture->probe.registry().getWork(0)->getProgramNameText().isEmpty());
     fixture->probe.programNameDialog()->close();
+}
+
+void TestMainWindowPrograms::programToWorkWithProtectedNameSendsNothing_data()
+{
+    QTest::addColumn<bool>("newProgram");
+    QTest::newRow("an existing program") << false;
+    QTest::newRow("a new program") << true;
+}
+
+// The lines on screen cannot be saved under the typed name, which the other store holds; the
+// program as stored is not what the editor shows.
+void TestMainWindowPrograms::programToWorkWithProtectedNameSendsNothing()
+{
+    QFETCH(bool, newProgram);
+    fixture->writeMachines({WindowFixture::deviceRecord("4000000182", "Box", "127.0.18.4")});
+    seed({WindowFixture::program("Alpha", 1, {{"Calm", 1}})},
+         {WindowFixture::program("Own", 1, {{"Calm", 1}})}, true,
+         {WindowFixture::preset(QStringLiteral("Calm"), 1)});
+    const QByteArray machinesBefore = readFileBytes(
+            fixture->dataFile(QStringLiteral("machines.dat")));
+    if (newProgram) {
+        fixture->switchTab(MainTab::Programs);
+        ui()->pushButton_programSelection_new->click();
+    } else {
+        editRow(0);
+        ui()->pushButton_program_deleteLine->click();
+    }
+    type(QStringLiteral("Own"), 1);
+    QCOMPARE(ui()->label_program_name_info->text(), inClientsMessage);
+    ui()->pushButton_program_programToWork->click();
+
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Program));
+    QVERIFY(fixture->probe.registry().getWork(0)->getProgramNameText().isEmpty());
+    QCOMPARE(readFileBytes(fixture->dataFile(QStringLiteral("machines.dat"))), machinesBefore);
+    QVERIFY(!fixture->probe.hintWidget()->isHidden());
+    QCOMPARE(fixture->probe.hintLabel()->text(), inClientsMessage);
+    // The editor still shows what was typed, for another name.
+    QVERIFY(fixture->probe.programLoaded());
+    QCOMPARE(ui()->lineEdit_program_name->text(), QStringLiteral("Own"));
+    type(QStringLiteral("Alpha"), 2);
+    ui()->pushButton_program_programToWork->click();
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Work));
+    const Work work = storedWork();
+    QCOMPARE(work.getProgramNameText(), QStringLiteral("Alpha"));
+    QCOMPARE(work.getProgramVersionInt(), 2);
+    QCOMPARE(work.count, 0);
+}
+
+// Edit on a list whose row names no program (the client has none) leaves the program open in
+// the editor where it was, saved into its own store.
+void TestMainWindowPrograms::editOnRowWithoutProgramKeepsTheEditor()
+{
+    seed({WindowFixture::program("Alpha", 1, {{"Calm", 1}})}, {}, true,
+         {WindowFixture::preset(QStringLiteral("Calm"), 1)});
+    editRow(0);
+    fixture->switchTab(MainTab::Programs);
+    ui()->radioButton_programClient->click();
+    QCOMPARE(ui()->tableWidget_programSelection->rowCount(), 0);
+    QVERIFY(ui()->pushButton_programSelection_edit->isEnabled());
+    ui()->pushButton_programSelection_edit->click();
+
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Programs));
+    fixture->switchTab(MainTab::Program);
+    QCOMPARE(ui()->label_programSelection->text(), QStringLiteral("General"));
+    ui()->plainTextEdit_program_notes->setPlainText(QStringLiteral("kept"));
+    fixture->switchTab(MainTab::Tools);
+    QCOMPARE(fixture->readPrograms().first().getNotesText(), QStringLiteral("kept"));
 }
 
 void TestMainWindowPrograms::sourceChoiceSurvivesRestart()

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -858,12 +859,15 @@ void TestMainWindowTicks::notesDialogResultIsStored()
     fixture->writeClients({anna});
     fixture->writeHistory(anna, {QStringLiteral("first"), QStringLiteral("second")});
     openWith({});
-    Notes &notes = fixture->probe.clients().history.notes;
-    QCOMPARE(notes.count, 2);
-    notes.selectItem(1);
+    QCOMPARE(fixture->probe.clients().history.notes.count, 2);
+    // Opened on the second note; the result goes into the note that opened the dialog.
+    fixture->switchTab(1);
+    fixture->child<QTableWidget>("tableWidget_clientHistory")->selectRow(1);
+    fixture->child<QPushButton>("pushButton_history_edit")->click();
 
     DialogNotes *dialog = fixture->probe.notesDialog();
-    dialog->setParam(QStringLiteral("second, edited"), QString(), 0);
+    QVERIFY(dialog->isVisible());
+    dialog->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("second, edited"));
     dialog->findChild<QPushButton *>(QStringLiteral("pushButton_notes_colorY"))->click();
     dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     fixture->windowTick();

@@ -249,6 +249,8 @@ private slots:
     void twoPressesBeforeTheFirstReply();
     void downloadRefreshesPresetPages_data();
     void downloadRefreshesPresetPages();
+    void downloadKeepsWhatWasTyped_data();
+    void downloadKeepsWhatWasTyped();
 
     // Preset import.
     void importUpdatesAndSavesLegitimateStore();
@@ -1182,6 +1184,80 @@ void TestMainWindowTools::downloadRefreshesPresetPages()
         QCOMPARE(beta.count, 1);
         QCOMPARE(genuine->items.at(beta.last).getVariableText(), QStringLiteral("2500"));
     }
+}
+
+void TestMainWindowTools::downloadKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<bool>("newPreset");
+    QTest::addColumn<bool>("inLibrary");
+    QTest::addColumn<QStringList>("saved");
+    QTest::newRow("edited preset in the library")
+            << false << true << QStringList{"Beta.v.1", "Delta.v.1"};
+    // The edit becomes a new record of the downloaded library.
+    QTest::newRow("edited preset not in the library")
+            << false << false << QStringList{"Beta.v.1", "Delta.v.1"};
+    QTest::newRow("new preset") << true << true
+                                << QStringList{"Beta.v.1", "Delta.v.1", "Fresh.v.0"};
+}
+
+// A download that ends while the operator types in the preset editor: the typed text stays,
+// and leaving the editor writes it over what was downloaded, as any edit.
+void TestMainWindowTools::downloadKeepsWhatWasTyped()
+{
+    QFETCH(bool, newPreset);
+    QFETCH(bool, inLibrary);
+    QFETCH(QStringList, saved);
+    QList<Preset> library = {WindowFixture::preset(QStringLiteral("Delta"), 1)};
+    if (inLibrary)
+        library.prepend(WindowFixture::preset(QStringLiteral("Beta"), 1, QStringLiteral("2500")));
+    HttpsServer server(certificates->server, certificates->serverKey);
+    QVERIFY(server.listen(QHostAddress(libraryAddress)));
+    server.setResponse(200, libraryBytes(library));
+    setLibraryHost(server.authority());
+    fixture->seedEmptyStores();
+    fixture->writeSettings(
+            [](Settings &settings) { settings.setPresetsGenuine(PresetType::Genuine); });
+    fixture->writePresets(
+            QStringLiteral("genpresets.dat"),
+            {WindowFixture::preset(QStringLiteral("Alpha"), 1),
+             WindowFixture::preset(QStringLiteral("Beta"), 1, QStringLiteral("1500"))});
+    fixture->open();
+    MainWindowProbe &probe = fixture->probe;
+    probe.downloader()->addCaCertificates({certificates->authority});
+    Ui::MainWindow *ui = probe.ui();
+    fixture->switchTab(MainTab::Presets);
+    ui->tableWidget_presetSelection->selectRow(1);
+    (newPreset ? ui->pushButton_presetSelection_new : ui->pushButton_presetSelection_edit)->click();
+    QCOMPARE(probe.currentTab(), int(MainTab::Preset));
+    const QString name = newPreset ? QStringLiteral("Fresh") : QStringLiteral("Beta");
+    ui->lineEdit_preset_name->setText(name);
+    ui->plainTextEdit_preset_notes->setPlainText(QStringLiteral("typed"));
+    ui->lineEdit_preset_variable->setText(QStringLiteral("1600"));
+
+    QSignalSpy downloads(probe.downloader(), &FileDownloader::downloaded);
+    click("pushButton_Update_Preset");
+    QVERIFY(waitForDownloads(downloads, 1));
+    Presets &genuine = probe.genuinePresets();
+    QCOMPARE(matchRecords(genuine, QStringLiteral("Alpha"), 1).count, 0);
+    QCOMPARE(matchRecords(genuine, QStringLiteral("Delta"), 1).count, 1);
+    QCOMPARE(probe.hintLabel()->text(),
+             QStringLiteral("Presets downloaded. The library was replaced under the preset being "
+                            "edited, which keeps what was typed"));
+    QVERIFY(probe.presetLoaded());
+    QCOMPARE(ui->lineEdit_preset_name->text(), name);
+    QCOMPARE(ui->plainTextEdit_preset_notes->toPlainText(), QStringLiteral("typed"));
+    QCOMPARE(ui->lineEdit_preset_variable->text(), QStringLiteral("1600"));
+    QCOMPARE(ui->label_preset_name_info->text(), QString());
+
+    fixture->switchTab(MainTab::Tools);
+    QStringList names = WindowFixture::recordNames(
+            fixture->readPresets(QStringLiteral("genpresets.dat")));
+    names.sort();
+    QCOMPARE(names, saved);
+    const RecordMatch edited = matchRecords(genuine, name, newPreset ? 0 : 1);
+    QCOMPARE(edited.count, 1);
+    QCOMPARE(genuine.items.at(edited.last).getNotesText(), QStringLiteral("typed"));
+    QCOMPARE(genuine.items.at(edited.last).getVariableText(), QStringLiteral("1600"));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "../device/drivenclock.h"
 #include "../device/veltorig.h"
+#include "announcer.h"
 #include "codes.h"
+#include "mainwindow_p.h"
 #include "veltosimulator.h"
 #include "windowfixture.h"
 
@@ -35,6 +37,31 @@ Notes storedNotes(const QString &dataPath, const Client &client)
     return history.notes;
 }
 
+// n device records "Box 0", "Box 1", ..., each with the work list of its own program "Prog i"
+// of one item "Item i".
+QList<Machine> boxesWithWork(int n)
+{
+    QList<Machine> records;
+    for (int i = 0; i < n; ++i) {
+        Machine record = WindowFixture::deviceRecord(QStringLiteral("40000020%1").arg(i),
+                                                     QStringLiteral("Box %1").arg(i),
+                                                     loopbackText(20 + i));
+        Work *work = record.getWork();
+        work->setProgramNameText(QStringLiteral("Prog %1").arg(i));
+        work->setProgramVersionInt(1);
+        work->setProgramDatabaseInt(PresetType::General);
+        work->recreateItems(1);
+        WorkItem &item = work->items[0];
+        item.setNameText(QStringLiteral("Item %1").arg(i));
+        item.setVersionInt(1);
+        item.setDatabaseInt(PresetType::General);
+        item.setVariableText(QString::number(1000 + i));
+        item.setWorkTimeInt(1);
+        records.append(record);
+    }
+    return records;
+}
+
 } // namespace
 
 class TestMainWindowWork : public QObject
@@ -47,6 +74,7 @@ private slots:
 
     void findPreset_data();
     void findPreset();
+    void findPresetLeavesTheStoresAlone();
 
     void programToWork_data();
     void programToWork();
@@ -67,6 +95,8 @@ private slots:
     void startWithoutLoadedClient();
     void startWritesTheLoadedClientsHistory();
     void stopEndsTransmissionAfterLinkDropped();
+    void selectionFollowsAnnouncedDevice_data();
+    void selectionFollowsAnnouncedDevice();
 
 private:
     // The presets and the client Anna with one note; the device record at address, taken
@@ -211,6 +241,40 @@ void TestMainWindowWork::findPreset()
     QCOMPARE(result == &fallback, !resolved);
     if (!resolved)
         QCOMPARE(result->getWorkTimeInt(), 0);
+}
+
+// The lists that show the stores keep their searches and rows while lines are resolved.
+void TestMainWindowWork::findPresetLeavesTheStoresAlone()
+{
+    fixture->writePresets(QStringLiteral("presets.dat"),
+                          {WindowFixture::preset("Calm", 1), WindowFixture::preset("Cold", 1)});
+    fixture->writePresets(QStringLiteral("genpresets.dat"),
+                          {WindowFixture::preset("Pure", 3), WindowFixture::preset("Calm", 1)});
+    fixture->writeClients({anna});
+    fixture->writeHistory(anna);
+    fixture->open();
+    Presets &own = fixture->probe.clients().history.presets;
+    own.items = {WindowFixture::preset("Own", 2), WindowFixture::preset("Calm", 1)};
+    own.count = 2;
+    QList<Presets *> stores = {&fixture->probe.generalPresets(), &own,
+                               &fixture->probe.genuinePresets()};
+    for (Presets *store : stores) {
+        store->setFilterText(QStringLiteral("o"));
+        store->cursor = 1;
+    }
+    // Found more than once, once in each store, and not at all.
+    const QList<QPair<QString, int>> references = {
+            {"Calm", 1}, {"Cold", 1}, {"Own", 2}, {"Pure", 3}, {"Nothing", 1}};
+    for (const auto &[name, version] : references) {
+        Preset fallback;
+        int kind = -1;
+        fixture->probe.findPreset(fallback, name, version, kind);
+        for (Presets *store : stores) {
+            QCOMPARE(store->filterOn, 1);
+            QCOMPARE(store->filterText, QStringLiteral("o"));
+            QCOMPARE(store->cursor, 1);
+        }
+    }
 }
 
 struct ExpectedItem
@@ -787,6 +851,58 @@ void TestMainWindowWork::stopEndsTransmissionAfterLinkDropped()
     QVERIFY(start()->isEnabled());
     QVERIFY(!stop()->isEnabled());
     sequencer.setClock(nullptr);
+}
+
+void TestMainWindowWork::selectionFollowsAnnouncedDevice_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("told");
+    // The last of three moves down a row and stays selected.
+    QTest::newRow("three, the last selected") << 3 << 2 << false;
+    // The fifth of five is dropped to make room; the fifth of six moves past the fifth row.
+    // Either way the record now in the fifth row is selected.
+    QTest::newRow("five, the fifth selected") << 5 << 3 << true;
+    QTest::newRow("six, the fifth selected") << 6 << 3 << true;
+}
+
+// A device announced while the Work tab is shown: the tab, its title and what Start runs name
+// one record.
+void TestMainWindowWork::selectionFollowsAnnouncedDevice()
+{
+    QFETCH(int, records);
+    QFETCH(int, shown);
+    QFETCH(bool, told);
+    const int picked = qMin(records, MainWindow::deviceSlotCount) - 1;
+    fixture->writeMachines(boxesWithWork(records));
+    fixture->open();
+    fixture->switchTab(MainTab::Devices);
+    fixture->child<QTableWidget>("tableWidget_machinesSelection")->selectRow(picked);
+    fixture->switchTab(MainTab::Work);
+    QLabel *programName = fixture->child<QLabel>("label_programName");
+    QCOMPARE(programName->text(), QStringLiteral("Prog %1.v.1").arg(picked));
+
+    Announcer announcer(QHostAddress(loopbackText(40)));
+    announcer.setTarget(QHostAddress::LocalHost, discoveryPort);
+    announcer.setSerialText(QStringLiteral("4000002040"));
+    QVERIFY(announcer.announce());
+    Machines &registry = fixture->probe.registry();
+    QVERIFY(fixture->tickUntil(
+            [&] { return registry.items.at(0).getSNText() == QStringLiteral("4000002040"); }));
+
+    const QString box = QStringLiteral("Box %1").arg(shown);
+    QCOMPARE(programName->text(), QStringLiteral("Prog %1.v.1").arg(shown));
+    QCOMPARE(workTable()->rowCount(), 1);
+    QCOMPARE(workTable()->item(0, 1)->text(), QStringLiteral("Item %1.v.1").arg(shown));
+    QCOMPARE(fixture->probe.ui()->MainPage->tabText(MainTab::Work), QStringLiteral("Work\n") + box);
+    // Start runs the selected record's list on its slot.
+    const Machine &selected = registry.items.at(fixture->probe.selectedMachineRow());
+    QCOMPARE(selected.getNiNameText(), box);
+    QCOMPARE(fixture->probe.selectedSlot(), selected.getIndexTable());
+    QCOMPARE(!fixture->probe.hintWidget()->isHidden(), told);
+    if (told)
+        QCOMPARE(fixture->probe.hintLabel()->text(),
+                 QStringLiteral("The selected device changed: the Work tab now acts on ") + box);
 }
 
 QTEST_MAIN(TestMainWindowWork)

@@ -72,7 +72,7 @@ public:
     DialogUser *operatorDialog() const { return w->operatorDialog; }
 
     int currentTab() const { return w->currentTab; }
-    QString clientName() const { return w->clientName; }
+    QString clientName() const { return w->loadedClient.name; }
     bool clientLoaded() const { return w->clientLoaded; }
     bool &machinesTableDirty() { return w->machinesTableDirty; }
     int &machineRowCursor() { return w->machineRowCursor; }
