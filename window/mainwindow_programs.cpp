@@ -353,12 +353,14 @@ void MainWindow::updateProgramTable()
     const int remembered = programLineRowCursor;
     QTableWidget *table = ui->tableWidget_program;
     programTableRefreshing = true;
-    table->setRowCount(0);
+    // The cells are rewritten in place: a line's time edit rebuilds the table while the cell's
+    // editor is still handing its text over, and removing the rows would take that editor
+    // from the view under it.
+    table->setRowCount(editorProgram.count);
     if (editorProgram.count == 0) {
         programTableRefreshing = false;
         return;
     }
-    table->setRowCount(editorProgram.count);
     int total = 0;
     for (int row = 0; row < editorProgram.count; ++row) {
         const Command &line = editorProgram.items.at(row);
@@ -390,17 +392,16 @@ void MainWindow::updateProgramTable()
                 total += qMax(ownMinutes, 0);
             }
         }
-        table->setItem(row, ProgramColumn::Store, readOnlyCell(store));
-        table->setItem(row, ProgramColumn::Name, readOnlyCell(line.getNameText()));
-        table->setItem(row, ProgramColumn::Version, readOnlyCell(line.getVersionText()));
-        table->setItem(row, ProgramColumn::Notes, readOnlyCell(notes));
-        QTableWidgetItem *timeCell = readOnlyCell(time);
-        if (timeEditable) {
-            timeCell->setFlags(timeCell->flags() | Qt::ItemIsEditable);
-            timeCell->setToolTip(tr("Double click to change time"));
-        }
-        table->setItem(row, ProgramColumn::Time, timeCell);
-        table->setItem(row, ProgramColumn::Frequency, readOnlyCell(frequency));
+        setReadOnlyCell(table, row, ProgramColumn::Store, store);
+        setReadOnlyCell(table, row, ProgramColumn::Name, line.getNameText());
+        setReadOnlyCell(table, row, ProgramColumn::Version, line.getVersionText());
+        setReadOnlyCell(table, row, ProgramColumn::Notes, notes);
+        setReadOnlyCell(table, row, ProgramColumn::Time, time,
+                        timeEditable ? tr("Double click to change time") : QString());
+        QTableWidgetItem *timeCell = table->item(row, ProgramColumn::Time);
+        const Qt::ItemFlags readOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+        timeCell->setFlags(timeEditable ? readOnly | Qt::ItemIsEditable : readOnly);
+        setReadOnlyCell(table, row, ProgramColumn::Frequency, frequency);
         qCDebug(windowLog) << "program" << line.getNameText();
     }
     ui->label_program_totalTime->setText(QString::number(total));

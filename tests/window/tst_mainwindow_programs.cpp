@@ -52,6 +52,7 @@ private slots:
     void commandTableCells();
     void timeCellEdit_data();
     void timeCellEdit();
+    void timeCellTypedIntoItsEditor();
     void programToWorkSendsTheEditedProgram_data();
     void programToWorkSendsTheEditedProgram();
     void programToWorkWithoutNameAsksForOne();
@@ -388,6 +389,27 @@ void TestMainWindowPrograms::timeCellEdit()
     // Kept when the editor is left.
     fixture->switchTab(MainTab::Tools);
     QCOMPARE(fixture->readPrograms().first().program.items.at(0).getWorkTimeInt(), ownAfter);
+}
+
+void TestMainWindowPrograms::timeCellTypedIntoItsEditor()
+{
+    // As the operator does it: the cell's own editor, Return, then the next line's cell.
+    seed({WindowFixture::program("P", 1, {{"Calm", 1}, {"Calm", 1}})}, {}, true,
+         {WindowFixture::preset(QStringLiteral("Calm"), 1)});
+    editRow(0);
+    QTableWidget *table = ui()->tableWidget_program;
+    for (int row = 0; row < 2; ++row) {
+        table->editItem(table->item(row, 4));
+        QWidget *editor = table->indexWidget(table->model()->index(row, 4));
+        QVERIFY(editor);
+        Operator::typeInto(editor, QString::number(row + 2));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(!table->indexWidget(table->model()->index(row, 4)));
+    }
+    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("2 (5)"));
+    QCOMPARE(table->item(1, 4)->text(), QStringLiteral("3 (5)"));
+    QCOMPARE(ui()->label_program_totalTime->text(), QStringLiteral("5"));
 }
 
 void TestMainWindowPrograms::programToWorkSendsTheEditedProgram_data()

@@ -178,11 +178,6 @@ void TestStartup::editInProgressIsSaved()
             : edit == ClientName                    ? QStringLiteral("Anna Berg")
                                                     : QStringLiteral("12");
 
-    // The line's change rebuilds the table under the cell editor that handed it over.
-    if (edit == ProgramLineTime)
-        QTest::ignoreMessage(QtWarningMsg,
-                             "QAbstractItemView::closeEditor called with an editor "
-                             "that does not belong to this view");
     QWidget other;
     bool typed = false;
     const int exitCode = run({}, [&](MainWindow &window) {
