@@ -95,6 +95,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
+    // First, so that the device logs that are saved below hold the stops.
+    stopRunsBeforeClose();
     saveBeforeClose();
     registry.saveBase();
     appSettings.setGeometry(saveGeometry());
