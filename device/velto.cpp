@@ -149,8 +149,6 @@ void Velto::setTCPIP(const QString &ip, const int &newPort)
         return;
     host = ip;
     port = newPort;
-    // Another address may be another device: its LF is not known.
-    lfKnown = false;
     // The connection is still wanted: close it and let the ping cycle reconnect to the new
     // address.
     if (connecting)
@@ -292,6 +290,8 @@ void Velto::MSetState(M_STATE s)
         eventTryConnect = true;
         statusFresh = false;
         airWatched = false;
+        // What the device was tuned to over an earlier link may have changed since.
+        lfKnown = false;
         addToLog(QStringLiteral("Try to connect"));
         connectTCP();
         WDLinkReset();

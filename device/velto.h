@@ -249,7 +249,7 @@ protected:
     bool statusFresh = false; // a status answer came on this link since it connected or since
                               // the last stop command
     bool deviceOnAir = false; // the device transmits or warms up, as far as this object knows
-    bool lfKnown = false;     // lfInUse was written to this device
+    bool lfKnown = false;     // lfInUse was written to the device over this link
     bool airWatched = false;  // a transmission of ours is on air and followed
     bool leftAirUnasked = false;
     bool disconnectStopWritten = false; // the disconnect under way wrote its stop command

@@ -423,6 +423,18 @@ void TestVeltoRequests::requestOrders_data()
             {Step::UntilPolling}},
            false, 4400, 0, onAir);
 
+    // Over a new link the device may hold another LF than the one sent over the old: a run at
+    // that LF sends it again.
+    addRow(QStringLiteral("the link drops on air, Stop, it comes back, a run at the same LF"),
+           {{Step::Start},
+            {Step::UntilOnAir},
+            {Step::DropLink},
+            {Step::Stop, 30},
+            {Step::UntilPolling},
+            {Step::Start, 20},
+            {Step::UntilOnAir}},
+           true, 4400, 123, onAir + stop + onAir, true);
+
     // Stopped before item two's LF was sent: the next run at that LF is tuned to it. Item two
     // begins 8 ticks before the on-air poll that asks for its LF, and the LF is sent 4 later.
     for (int k : {7, 8, 9, 10, 11, 12, 13}) {

@@ -404,6 +404,9 @@ void TestMainWindowRunEnd::deviceOnAirAtStartKeepsItsLf()
     QVERIFY(fixture->tickUntil([&] { return linked(0); }, 30000));
     fixture->tick(20);
 
+    // The device ticks here come faster than the timer's; the link delivers in order, so once
+    // the first status request is in, so is all that the set-up sent before it.
+    QTRY_VERIFY(!device.received(0x31, 1).isEmpty());
     QCOMPARE(requestFrames(device), QStringList());
     QCOMPARE(device.mode(), VeltoSimulator::Mode::OnAir);
     QCOMPARE(device.lf(), 7000u);
