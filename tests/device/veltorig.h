@@ -160,6 +160,10 @@ public:
                          [this](qint64 bytes) { written += bytes; });
         // What a closed link left unread or undelivered does not count against the next one.
         QObject::connect(velto.socket, &QTcpSocket::connected, [this] {
+            // Ticks that come as fast as the link carries them would otherwise wait on TCP
+            // holding a small frame back until the one before it is acknowledged.
+            if (quickSettle)
+                velto.socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             writtenAtConnect = written;
             readAtConnect = read;
             receivedAtConnect = devicesReceived();
