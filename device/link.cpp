@@ -186,6 +186,19 @@ void Link::writeSocketTCP()
         socket->write(txFrame);
 }
 
+void Link::flushSocketTCP()
+{
+    socket->flush();
+}
+
+qint64 Link::unwrittenBytes() const
+{
+    const QAbstractSocket::SocketState state = socket->state();
+    if (state != QAbstractSocket::ConnectedState && state != QAbstractSocket::ClosingState)
+        return 0;
+    return socket->bytesToWrite();
+}
+
 void Link::readSocketTCP()
 {
     for (int waits = 0; rxParsing && waits < maxHandOverWaits; ++waits) {

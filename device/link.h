@@ -65,6 +65,10 @@ public:
     bool TransmitTxBuffer();
     void writeSocketTCP();
     void readSocketTCP();
+    // Hands what the socket holds to the system now, as far as it takes it without waiting.
+    void flushSocketTCP();
+    // Bytes written to the link that the socket has not handed to the system yet.
+    qint64 unwrittenBytes() const;
 
     unsigned char RxBufferRead8();
     unsigned short RxBufferRead16();

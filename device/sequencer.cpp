@@ -117,6 +117,9 @@ void Sequencer::setState(S_STATE s)
     case S_IDLE:
         transmitting = false;
         cursor = 0;
+        // A start not taken yet belongs to the run that has just ended.
+        if (device)
+            device->withdrawStartTransmit();
         break;
     case S_START_TRANSMIT:
         if (!device) {
@@ -154,6 +157,13 @@ void Sequencer::setState(S_STATE s)
 
 int Sequencer::poolState100ms()
 {
+    // Taken from the device object itself, not from the status snapshot, so that a device
+    // that is not the selected one ends its run as promptly.
+    const bool running = sequencerState == S_WAIT_RF_READY || sequencerState == S_SEND_LF;
+    if (running && device && device->testLeftAirUnasked()) {
+        endRunOffAir();
+        return timeoutTicks;
+    }
     if (sequencerState == S_WAIT_RF_READY && device && device->checkTransmitting())
         startNextOrStop();
     if (sequencerState == S_SEND_LF)
@@ -168,6 +178,15 @@ void Sequencer::startNextOrStop()
         setState(S_SEND_LF);
     else
         setState(S_STOP_TRANSMIT);
+}
+
+void Sequencer::endRunOffAir()
+{
+    qCDebug(sequencerLog) << "Sequencer: the device left the air, the run ends";
+    // Sent all the same, so that a device whose HV comes back does not go on alone.
+    device->setStopTransmit();
+    runEndedOffAir = true;
+    setState(S_IDLE);
 }
 
 void Sequencer::updateItemTime()
@@ -281,4 +300,28 @@ void Sequencer::PrintState(S_STATE s) const
 void Sequencer::setClock(SequencerClock *newClock)
 {
     clock = newClock ? newClock : &ownClock;
+}
+
+bool stopFollowedRun(Velto &device, Sequencer &sequencer)
+{
+    // A sequencer that waits out its stop has had the stop sent unless it is still pending.
+    const int state = sequencer.getState();
+    const bool running = state != S_IDLE && state != S_STOP_TRANSMIT;
+    if (!running && !device.stopPending())
+        return true;
+    const bool told = device.stopTransmitNow();
+    sequencer.init();
+    return told;
+}
+
+void leaveRecord(Velto &device, Sequencer &sequencer)
+{
+    stopFollowedRun(device, sequencer);
+    const bool live = device.tcpConnected || device.connected;
+    if (live && device.getMachineState() != M_MACHINE_DELAYLED_DISCONNECT)
+        device.MSetState(M_MACHINE_DELAYLED_DISCONNECT);
+    // A Connect the operator gave the old record must not connect the next one.
+    device.withdrawConnect();
+    device.forgetDevice();
+    sequencer.init();
 }

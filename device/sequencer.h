@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTime>
 
+#include <utility>
+
 class Velto;
 
 enum S_STATE : int {
@@ -74,6 +76,9 @@ public:
 
     // The clock item times are measured against; not owned. Null puts back the own clock.
     void setClock(SequencerClock *clock);
+    // The run ended because the device left the air without a stop of ours; the window takes
+    // it to say so.
+    bool testRunEndedOffAir() { return std::exchange(runEndedOffAir, false); }
 
     Velto *device = nullptr; // the slot's device object, not owned
     QList<TransmitItem> items;
@@ -85,6 +90,8 @@ protected:
     void updateItemTime();
     void setProgressOnAir(int percent);
     void startNextOrStop();
+    // The device left the air in the middle of the run: it is told to stop, the run is over.
+    void endRunOffAir();
 
     int sequencerState = S_IDLE;
     int timeoutTicks = 0;
@@ -99,4 +106,15 @@ protected:
 private:
     SequencerClock ownClock;
     SequencerClock *clock = &ownClock;
+    bool runEndedOffAir = false;
 };
+
+// The window stops following the run of a slot (its record goes, the slot is bound to another
+// one, a restore, the close): a run or a stop under way ends with the device's stop, written at
+// once while the link is up, and the sequencer is idle. False when a stop was owed and the
+// link was down.
+bool stopFollowedRun(Velto &device, Sequencer &sequencer);
+
+// The slot's device object and sequencer leave the record they served: the run ends as above,
+// the link is closed, and nothing asked for the old device is kept for the next one.
+void leaveRecord(Velto &device, Sequencer &sequencer);

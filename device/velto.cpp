@@ -46,6 +46,8 @@ enum Command : unsigned char { commandBringUp = 1, commandStart = 2, commandStop
 constexpr unsigned int configurationLf = 12774;
 constexpr unsigned short configurationTransmitTime = 100;
 constexpr unsigned int firstFirmwareWithLivetimes = 357;
+// A device with HV or its oscillator on transmits, or is about to once warmed up.
+constexpr unsigned int transmissionBits = Velto::statusHv | Velto::statusOsc;
 
 const char *const stateNames[] = {"M_IDLE",
                                   "M_PING",
@@ -162,7 +164,8 @@ void Velto::setAutoConnect(bool on)
 
 void Velto::setConnect()
 {
-    if (!tcpConnected)
+    // A link that is being closed is still up for a moment: the Connect waits for its end.
+    if (!tcpConnected || disconnectRequest || linkClosing())
         connectRequest = true;
 }
 
@@ -171,6 +174,57 @@ void Velto::setDisconnect()
     // Left pending, a Connect to a dead address would connect whenever the address answers.
     connectRequest = false;
     disconnectRequest = true;
+    startRequest = false;
+}
+
+void Velto::setStartTransmit()
+{
+    startRequest = true;
+    leftAirUnasked = false;
+}
+
+void Velto::setStopTransmit()
+{
+    stopRequest = true;
+    stopOwed = true;
+    startRequest = false;
+}
+
+bool Velto::stopTransmitNow()
+{
+    startRequest = false;
+    stopRequest = false;
+    stopOwed = true;
+    switch (stopRoute()) {
+    case StopRoute::Now:
+        // The state's own entry writes the stop command and logs it.
+        MSetState(M_MACHINE_COMMAND_STOP_TRANSMIT);
+        break;
+    case StopRoute::SentByDisconnect:
+        stopOwed = false;
+        break;
+    case StopRoute::Held:
+        break;
+    }
+    return !stopOwed;
+}
+
+void Velto::setAnnouncedStatus(unsigned int status)
+{
+    // Only raised: an announcement may be older than the start command that followed it.
+    if (status & transmissionBits)
+        deviceOnAir = true;
+}
+
+void Velto::forgetDevice()
+{
+    startRequest = false;
+    stopRequest = false;
+    stopOwed = false;
+    deviceOnAir = false;
+    lfKnown = false;
+    airWatched = false;
+    leftAirUnasked = false;
 }
 
 void Velto::setNFFrequency(const float &lf)
@@ -202,6 +256,8 @@ void Velto::clearParamBeforeConnecting()
     eventReady = eventWarming = eventTuning = eventOnAir = eventCooling = eventError = false;
     eventLinkDisconnected = false;
     connecting = connected = false;
+    // A start asked for before this connection belongs to a run that has ended since.
+    startRequest = false;
     firmwareVersion = buildTime = serialNumber = 0;
     uptime = tubeTime = lampTime = 0;
     statusWord = errorWord = 0;
@@ -232,6 +288,10 @@ void Velto::MSetState(M_STATE s)
         trace();
         connecting = true;
         eventTryConnect = true;
+        statusFresh = false;
+        airWatched = false;
+        // What the device was tuned to over an earlier link may have changed since.
+        lfKnown = false;
         addToLog(QStringLiteral("Try to connect"));
         connectTCP();
         WDLinkReset();
@@ -285,14 +345,20 @@ void Velto::MSetState(M_STATE s)
         break;
     case M_MACHINE_SET_LF:
         trace();
-        SendPacketTransLFOld(configurationLf);
-        // What the device is tuned to now, so that the first item's LF is compared with it.
-        lfInUse = int(configurationLf);
+        // A reconnection must not change what a device on air transmits.
+        if (deviceOnAir) {
+            addToLog(QStringLiteral("On air: its LF and transmit time are kept"));
+        } else if (SendPacketTransLFOld(configurationLf)) {
+            // What the device is tuned to now, so that the first item's LF is compared with it.
+            lfInUse = int(configurationLf);
+            lfKnown = true;
+        }
         MSetStateDelay(M_MACHINE_SET_TRANS_TIME, 10);
         break;
     case M_MACHINE_SET_TRANS_TIME:
         trace();
-        SendPacketTransTime(configurationTransmitTime);
+        if (!deviceOnAir)
+            SendPacketTransTime(configurationTransmitTime);
         MSetStateDelay(M_MACHINE_GET_LIVETIME, 10);
         break;
     case M_MACHINE_GET_STATUS:
@@ -306,35 +372,46 @@ void Velto::MSetState(M_STATE s)
         break;
     case M_MACHINE_WARMING:
         SendPacketRequest(requestStatus);
-        if (statusWord & statusOsc)
+        if (statusWord & statusOsc) {
+            airWatched = true;
             MSetStateDelay(M_MACHINE_ON_AIR_STATUS, 10);
-        else
+        } else {
             MSetStateDelay(M_MACHINE_WARMING2, 10);
+        }
         break;
     case M_MACHINE_WARMING2:
         SendPacketRequest(requestUnused);
         MSetStateDelay(M_MACHINE_WARMING, 5);
         break;
     case M_MACHINE_ON_AIR_PRESET_TIME:
-        SendPacketCommand(commandStart);
+        if (SendPacketCommand(commandStart))
+            deviceOnAir = true;
         MSetStateDelay(M_MACHINE_WARMING, 10);
         break;
-    case M_MACHINE_ON_AIR_PRESET_LF:
-        SendPacketTransLFOld((unsigned int)lfInUse);
-        addToLog(QStringLiteral("Preset lf:") + QString::number(lfInUse));
+    case M_MACHINE_ON_AIR_PRESET_LF: {
+        // lfInUse names what the device was sent, so it changes only when the LF is written.
+        const int lf = requestedLf;
+        if (SendPacketTransLFOld((unsigned int)lf)) {
+            lfInUse = lf;
+            lfKnown = true;
+        }
+        addToLog(QStringLiteral("Preset lf:") + QString::number(lf));
         MSetStateDelay(M_MACHINE_ON_AIR_STATUS, 2);
         break;
+    }
     case M_MACHINE_ON_AIR_STATUS:
         eventOnAir = true;
         SendPacketRequest(requestStatus);
-        if (statusWord & statusHv)
+        if (statusWord & statusHv) {
             MSetStateDelay(M_MACHINE_ON_AIR_STATUS2, 10);
-        else
+        } else {
+            noteOffAir();
             MSetStateDelay(M_MACHINE_COMMAND_BRING_UP, 5);
-        if (requestedLf != lfInUse) {
-            lfInUse = requestedLf;
-            MSetStateDelay(M_MACHINE_ON_AIR_PRESET_LF, 5);
         }
+        // Without a link the LF cannot be written; asking again would only repeat the line.
+        if ((requestedLf != lfInUse || !lfKnown)
+            && socket->state() == QAbstractSocket::ConnectedState)
+            MSetStateDelay(M_MACHINE_ON_AIR_PRESET_LF, 5);
         break;
     case M_MACHINE_ON_AIR_STATUS2:
         SendPacketRequest(requestUnused);
@@ -356,11 +433,23 @@ void Velto::MSetState(M_STATE s)
         break;
     case M_MACHINE_COMMAND_STOP_TRANSMIT:
         addToLog(QStringLiteral("Stop transmit"));
-        SendPacketCommand(commandStop);
+        airWatched = false;
+        // Whether it is still on air is asked anew after the stop.
+        statusFresh = false;
+        if (SendPacketCommand(commandStop)) {
+            stopOwed = false;
+            deviceOnAir = false;
+        }
         MSetStateDelay(M_MACHINE_GET_STATUS, 10);
         break;
     case M_MACHINE_DISCONNECT:
-        SendPacketCommand(commandStop);
+        startRequest = false;
+        airWatched = false;
+        disconnectStopWritten = SendPacketCommand(commandStop);
+        if (disconnectStopWritten) {
+            stopOwed = false;
+            deviceOnAir = false;
+        }
         WDStop();
         connecting = false;
         connected = false;
@@ -450,6 +539,11 @@ void Velto::serveConnectRequest()
 {
     if (!connectRequest || !pingOk)
         return;
+    // A link still being closed is served once it is closed.
+    const QAbstractSocket::SocketState state = socket->state();
+    if (machineState == M_MACHINE_DISCONNECT || state == QAbstractSocket::ConnectedState
+        || state == QAbstractSocket::ClosingState)
+        return;
     connectRequest = false;
     setAutoConnect(false);
     connectNow();
@@ -460,6 +554,7 @@ bool Velto::serveDisconnectRequest()
     if (!disconnectRequest)
         return false;
     disconnectRequest = false;
+    startRequest = false;
     setAutoConnect(false);
     if (!tcpConnected && machineState != M_IDLE) {
         connecting = false;
@@ -485,17 +580,8 @@ void Velto::serveSocketEvents()
 
 void Velto::stepDelay()
 {
-    bool stopArmed = false;
-    if (std::exchange(stopRequest, false)) {
-        if (canServeStop()) {
-            MSetStateDelay(M_MACHINE_COMMAND_STOP_TRANSMIT, 3);
-            stopArmed = true;
-        } else {
-            qCDebug(veltoLog).noquote()
-                    << "Stop transmit dropped, the link to" << host << "is down or being closed";
-        }
-    }
-    if (!stopArmed && delayTicks == 1) {
+    const bool stopArmedNow = serveStop();
+    if (!stopArmedNow && delayTicks == 1) {
         delayTicks = 0;
         MSetState(M_STATE(pendingState));
     }
@@ -503,20 +589,86 @@ void Velto::stepDelay()
         --delayTicks;
 }
 
-bool Velto::canServeStop() const
+bool Velto::serveStop()
 {
-    // Without a link, or while it is being closed, the stop cannot reach the device, and
-    // serving it would take the machine into status polling of a dead link. A disconnect under
-    // way has sent the stop command already; serving it then would call the disconnect off.
-    if (!tcpConnected || socket->state() != QAbstractSocket::ConnectedState)
+    if (!std::exchange(stopRequest, false))
+        return armOwedStop();
+    switch (stopRoute()) {
+    case StopRoute::Now:
+        MSetStateDelay(M_MACHINE_COMMAND_STOP_TRANSMIT, 3);
+        return true;
+    case StopRoute::SentByDisconnect:
+        stopOwed = false;
         return false;
-    return machineState != M_MACHINE_DISCONNECT && machineState != M_MACHINE_DISCONNECT2;
+    case StopRoute::Held:
+        qCDebug(veltoLog).noquote() << "Stop transmit held until the link to" << host << "is back";
+        return false;
+    }
+    return false;
+}
+
+bool Velto::armOwedStop()
+{
+    // A stop that a lost link or a closed one kept from the device: sent once the device,
+    // polled on a link of its own, says it is on air; dropped once it says it is not.
+    if (!stopOwed || stopArmed() || !statusFresh || !polling() || stopRoute() != StopRoute::Now)
+        return false;
+    if (!(rxStatusWord & transmissionBits)) {
+        stopOwed = false;
+        qCDebug(veltoLog).noquote() << "Stop transmit no longer needed:" << host << "is off air";
+        return false;
+    }
+    MSetStateDelay(M_MACHINE_COMMAND_STOP_TRANSMIT, 3);
+    return true;
+}
+
+bool Velto::stopArmed() const
+{
+    return delayTicks > 0 && pendingState == M_MACHINE_COMMAND_STOP_TRANSMIT;
+}
+
+Velto::StopRoute Velto::stopRoute() const
+{
+    // A disconnect under way has sent the stop command already; serving the stop then would
+    // call the disconnect off.
+    if ((machineState == M_MACHINE_DISCONNECT || machineState == M_MACHINE_DISCONNECT2)
+        && disconnectStopWritten)
+        return StopRoute::SentByDisconnect;
+    // Without a link, or while it is being closed, the stop cannot reach the device, and
+    // serving it would take the machine into status polling of a dead link.
+    if (!tcpConnected || socket->state() != QAbstractSocket::ConnectedState
+        || machineState == M_MACHINE_DISCONNECT || machineState == M_MACHINE_DISCONNECT2)
+        return StopRoute::Held;
+    return StopRoute::Now;
+}
+
+bool Velto::polling() const
+{
+    return machineState >= M_MACHINE_GET_STATUS && machineState <= M_MACHINE_COMMAND_START_TRANSMIT;
+}
+
+bool Velto::linkClosing() const
+{
+    return machineState == M_MACHINE_DISCONNECT || machineState == M_MACHINE_DISCONNECT2
+            || machineState == M_MACHINE_DELAYLED_DISCONNECT
+            || socket->state() == QAbstractSocket::ClosingState;
+}
+
+void Velto::noteOffAir()
+{
+    if (!std::exchange(airWatched, false) || stopPending())
+        return;
+    leftAirUnasked = true;
+    addToLog(QStringLiteral("HV off, the transmission ended without a stop: ")
+             + statusToText(int(rxStatusWord), int(rxErrorWord)));
 }
 
 void Velto::stepWatchdog()
 {
     if (watchdogTicks == 1) {
         watchdogTicks = 0;
+        // The run that asked for a start is over with its link.
+        startRequest = false;
         qCDebug(veltoLog).noquote()
                 << " * * * * * * * * * * * * * Velto Disconnected try to reconnect";
         MSetState(M_MACHINE_RECONNECT_DISCONNECT);
@@ -642,6 +794,16 @@ void Velto::parseStatus()
                                 << timeToEnd << rf << amp;
     statusUpdated = true;
     WDLinkReset();
+    noteStatus();
+}
+
+void Velto::noteStatus()
+{
+    statusFresh = true;
+    deviceOnAir = (statusWord & transmissionBits) != 0;
+    // Seen at once, not at the next on-air poll, so that the run ends promptly.
+    if (airWatched && !(statusWord & statusHv))
+        noteOffAir();
 }
 
 void Velto::parseConfiguration()

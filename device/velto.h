@@ -64,8 +64,9 @@ public:
     void addToLog(const QString &text);
     void setTCPIP(const QString &ip, const int &port);
     void setAutoConnect(bool on);
+    // Also taken while the link is still being closed, and served once it is.
     void setConnect();
-    // Also withdraws a connect request that still waits for a good ping.
+    // Also withdraws a connect request that still waits for a good ping, and a start.
     void setDisconnect();
     // A Connect not served yet: it waits for a good ping, however long that takes.
     bool connectPending() const { return connectRequest; }
@@ -73,9 +74,29 @@ public:
     void withdrawConnect() { connectRequest = false; }
     bool getConnected() const { return connected; }
     void setNFFrequency(const float &lf);
-    void setStartTransmit() { startRequest = true; }
-    void setStopTransmit() { stopRequest = true; }
+    // A start belongs to the run that asked for it: a later stop, a disconnect, the watchdog,
+    // a new connection and the sequencer going idle withdraw it.
+    void setStartTransmit();
+    void withdrawStartTransmit() { startRequest = false; }
+    // A stop withdraws the start asked for before it, and is kept until the device has it: over
+    // a lost link it is sent once the device, linked again, reports itself on air.
+    void setStopTransmit();
     void setTransmit() { }
+    // A stop asked for that has not reached the device yet.
+    bool stopPending() const { return stopRequest || stopOwed; }
+    // Sends the stop command at once, from whatever state, when the link is up, and withdraws
+    // the start; for the window when it stops following the run. False when the link is down:
+    // the stop is then kept as a stop asked for.
+    bool stopTransmitNow();
+    // The status word that the device's announcement carries. A device that says it transmits
+    // is not retuned by the next connection set-up.
+    void setAnnouncedStatus(unsigned int status);
+    // The device left the air while a transmission was followed, with no stop of ours asked
+    // for: its HV is gone. Raised once per transmission; the sequencer takes it.
+    bool testLeftAirUnasked() { return std::exchange(leftAirUnasked, false); }
+    // The slot is bound to another record: nothing asked for, or known of, the old device is
+    // kept.
+    void forgetDevice();
 
     void pollMState100ms();
     void MSetState(M_STATE s);
@@ -159,7 +180,17 @@ protected:
     bool serveDisconnectRequest();
     void serveSocketEvents();
     void stepDelay();
-    bool canServeStop() const;
+    enum class StopRoute { Now, SentByDisconnect, Held };
+    StopRoute stopRoute() const;
+    bool serveStop();
+    bool stopArmed() const;
+    bool armOwedStop();
+    // The states in which the set-up is over and the device is polled or transmits.
+    bool polling() const;
+    // A link that a disconnect or a new address is closing.
+    bool linkClosing() const;
+    void noteStatus();
+    void noteOffAir();
     void stepWatchdog();
     void connectNow();
     void sendTransmitTime();
@@ -213,4 +244,13 @@ protected:
     bool eventError = false;
     bool eventLinkDisconnected = false;
     bool autoConnect = false;
+    // Requests and knowledge beyond the protocol's own fields.
+    bool stopOwed = false;    // a stop asked for has not been written to the device yet
+    bool statusFresh = false; // a status answer came on this link since it connected or since
+                              // the last stop command
+    bool deviceOnAir = false; // the device transmits or warms up, as far as this object knows
+    bool lfKnown = false;     // lfInUse was written to the device over this link
+    bool airWatched = false;  // a transmission of ours is on air and followed
+    bool leftAirUnasked = false;
+    bool disconnectStopWritten = false; // the disconnect under way wrote its stop command
 };

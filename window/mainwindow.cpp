@@ -105,6 +105,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
+    // First, so that the device logs that are saved below hold the stops.
+    stopRunsBeforeClose();
     takeEditsInProgress();
     saveBeforeClose();
     registry.saveBase();

@@ -232,6 +232,17 @@ private:
     void bindSlot(int k, Machine &record);
     void releaseSlot(int k);
     void dropLink(int k);
+    // The log of the record that slot k was last bound to, while the registry holds it.
+    Logs *boundRecordLogs(int k);
+    // The device object of the announced record, the registry's current one, hears what the
+    // device says of its transmission.
+    void takeAnnouncedStatus(const Machine &received);
+    // A hint for each run that ended because its device left the air; the Work tab follows.
+    void showRunsEndedOffAir();
+    // Whatever ends the window: each followed run's device gets its stop, and the close waits,
+    // a bounded while, until the stops have left for the links.
+    void stopRunsBeforeClose();
+    void waitForLinksWritten(int milliseconds);
 
     // --- mainwindow_ticks.cpp: the 250 ms window tick, info bar and hint ---
     void initInfoWidget();

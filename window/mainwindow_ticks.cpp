@@ -8,6 +8,7 @@
 #include "mainwindow_p.h"
 
 #include <QCursor>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
@@ -21,6 +22,8 @@ constexpr int windowTickMilliseconds = 250;
 constexpr int hintTicks = 20;
 constexpr int startingMessageTicks = 10;
 constexpr int maxOperatorNameLength = 30;
+// How long a close waits at most for the stops to leave for the links.
+constexpr int closeWaitMilliseconds = 2000;
 
 bool isSlot(int k)
 {
@@ -90,6 +93,8 @@ void MainWindow::veltoLinkTimeout()
     readAnnouncements();
     tickDeviceSlots();
     refreshSelectedDevice();
+    // After the selection step, so that the Work tab shows the status that ended the run.
+    showRunsEndedOffAir();
 }
 
 void MainWindow::readAnnouncements()
@@ -121,16 +126,27 @@ void MainWindow::mergeAnnouncement(const Machine &received)
     const int recordsBefore = registry.count;
     const quint64 rowRecord = rowRecordId();
     machinesTableDirty = true;
-    if (!registerAnnouncement(registry, received, deviceSlotCount))
+    if (!registerAnnouncement(registry, received, deviceSlotCount)) {
+        takeAnnouncedStatus(received);
         return;
+    }
     // The binding leaves the registry's cursor on the new record.
     loadVeltoLinkFromMachines();
+    takeAnnouncedStatus(received);
     if (recordsBefore == 0 && appSettings.operatorRecord.getNameText() == QLatin1String("noname")) {
         const QString name = operatorNameFromSerial(registry.getSNText());
         if (!name.isEmpty())
             appSettings.operatorRecord.setNameText(name);
     }
     followRowRecord(rowRecord);
+}
+
+void MainWindow::takeAnnouncedStatus(const Machine &received)
+{
+    // The registry's cursor is on the announced record; only its own device object hears it.
+    const int k = registry.getIndexTable();
+    if (isSlot(k) && slotBindings[k].bound && slotBindings[k].serial == received.getSNText())
+        deviceSlots[k].setAnnouncedStatus(received.getMachineStatusInt());
 }
 
 void MainWindow::tickDeviceSlots()
@@ -172,6 +188,21 @@ void MainWindow::refreshSelectedDevice()
     device.testLivetimeUpdated();
     registry.getWork(row);
     updateProgramToWorkButtons(sequencers[k].transmitting);
+}
+
+void MainWindow::showRunsEndedOffAir()
+{
+    const int bound = qMin(registry.count, deviceSlotCount);
+    for (int row = 0; row < bound; ++row) {
+        const Machine &record = registry.items.at(row);
+        const int k = record.getIndexTable();
+        if (!isSlot(k) || !sequencers[k].testRunEndedOffAir())
+            continue;
+        hintWidgetShow(tr("Velto %1: HV off, the device left the air and the run was stopped")
+                               .arg(record.getNiNameText()));
+        if (currentTab == MainTab::Work && k == selectedSlot())
+            updateWorkTableSize();
+    }
 }
 
 void MainWindow::updateProgramToWorkButtons(bool transmitting)
@@ -244,8 +275,9 @@ void MainWindow::bindSlot(int k, Machine &record)
     // The same record at the same address keeps its link and its run.
     const bool unchanged = binding.bound && binding.serial == serial && binding.address == address;
     if (!unchanged) {
-        device.setTCPIP(address, devicePort);
+        // The old link first: it still carries the followed run's stop.
         dropLink(k);
+        device.setTCPIP(address, devicePort);
         binding = {true, serial, address};
     }
     device.setAutoConnect(record.getAutoconnect());
@@ -268,14 +300,65 @@ void MainWindow::releaseSlot(int k)
 void MainWindow::dropLink(int k)
 {
     Velto &device = deviceSlots[k];
-    // setTCPIP already took a device that was still connecting through its delayed disconnect.
-    const bool live = device.tcpConnected || device.connected;
-    if (live && device.getMachineState() != M_MACHINE_DELAYLED_DISCONNECT)
-        device.MSetState(M_MACHINE_DELAYLED_DISCONNECT);
-    // A Connect the operator gave the slot's old record must not connect the next one.
-    device.withdrawConnect();
+    // The stop sent here is logged, and the log the device object holds may be gone or moved
+    // with the list: it is given the old record's log again, or none when that record is gone.
+    device.setLogs(boundRecordLogs(k));
     sequencers[k].device = &device;
-    sequencers[k].init();
+    leaveRecord(device, sequencers[k]);
+}
+
+Logs *MainWindow::boundRecordLogs(int k)
+{
+    const SlotBinding &binding = slotBindings[k];
+    if (!binding.bound)
+        return nullptr;
+    for (int row = 0; row < registry.count; ++row) {
+        Machine &record = registry.items[row];
+        if (record.getIndexTable() == k && record.getSNText() == binding.serial)
+            return record.getLogs();
+    }
+    return nullptr;
+}
+
+void MainWindow::stopRunsBeforeClose()
+{
+    // No tick may start anything new while the stops go out.
+    linkTimer->stop();
+    for (int k = 0; k < deviceSlotCount; ++k) {
+        // The stop is logged into the record the slot serves.
+        deviceSlots[k].setLogs(boundRecordLogs(k));
+        if (!stopFollowedRun(deviceSlots[k], sequencers[k]))
+            qCWarning(windowLog).noquote()
+                    << "Velto" << slotBindings[k].address
+                    << ": the link is down, the stop could not be sent at the close";
+    }
+    waitForLinksWritten(closeWaitMilliseconds);
+}
+
+void MainWindow::waitForLinksWritten(int milliseconds)
+{
+    const auto unwritten = [this] {
+        qint64 bytes = 0;
+        for (Velto &device : deviceSlots) {
+            device.flushSocketTCP();
+            bytes += device.unwrittenBytes();
+        }
+        return bytes;
+    };
+    if (unwritten() == 0)
+        return;
+    // The sockets write from the event loop, so it runs while the window waits for them.
+    QEventLoop loop;
+    QTimer poll;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (unwritten() == 0)
+            loop.quit();
+    });
+    poll.start(10);
+    loop.exec();
+    if (unwritten() > 0)
+        qCWarning(windowLog) << "Not every stop was written to its link before the close";
 }
 
 // ---------------------------------------------------------------------------------------

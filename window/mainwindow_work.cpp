@@ -106,11 +106,12 @@ QString nameWithVersion(const QString &name, int version)
     return name + QStringLiteral(".v.") + QString::number(version);
 }
 
-// The device's own status says it is on air, whether or not a run of the window is behind it.
+// The device's own status says it is on air or warming up, whether or not a run of the window
+// is behind it. Its status bits, not the state the snapshot was taken in: a device whose HV
+// went is off air even while the protocol still polls it as on air.
 bool reportsOnAir(const Velto &device)
 {
-    return device.connected
-            && (device.checkTransmitting() || (device.getStatus() & Velto::statusOsc));
+    return device.connected && (device.getStatus() & (Velto::statusHv | Velto::statusOsc));
 }
 
 QTableWidgetItem *cell(const QString &text)
@@ -226,6 +227,9 @@ void MainWindow::updateWorkTableSize()
     const bool canStart = runCanStart(row, k);
     ui->pushButton_work_start->setEnabled(canStart);
     ui->pushButton_work_stop->setEnabled(!canStart);
+    // A stop that waits for the link to come back.
+    if (deviceSlots[k].stopPending() && !deviceSlots[k].tcpConnected)
+        ui->label_work_remainingTime->setText(tr("Stop pending"));
 }
 
 bool MainWindow::runCanStart(int row, int k)
@@ -391,6 +395,11 @@ void MainWindow::on_pushButton_work_start_clicked()
     if (row < 0 || k < 0 || !runCanStart(row, k))
         return;
     const qint64 seconds = runSeconds(*registry.getWork(row));
+    // The device would be on air for its three extra seconds with nothing to transmit.
+    if (seconds == 0) {
+        hintWidgetShow(tr("Not started: the items last 0 minutes"));
+        return;
+    }
     if (seconds > maxRunSeconds) {
         hintWidgetShow(tr("Not started: the run takes %1 s, a device takes at most %2 s")
                                .arg(seconds)

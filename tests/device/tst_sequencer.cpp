@@ -44,6 +44,11 @@ private slots:
     void totalWorkTime();
     void noDeviceStartsNothing();
     void initEndsRunWithoutTellingDevice();
+    void stopWithdrawsTheStart();
+    void idleWithdrawsAStartNotTaken_data();
+    void idleWithdrawsAStartNotTaken();
+    void deviceLeavingTheAirEndsTheRun_data();
+    void deviceLeavingTheAirEndsTheRun();
 
 private:
     void load(const QList<ItemValues> &itemValues);
@@ -418,6 +423,68 @@ void TestSequencer::initEndsRunWithoutTellingDevice()
     QVERIFY(!sequencer->transmitting);
     QCOMPARE(sequencer->getCursor(), 0);
     QVERIFY(!device->stopRequest);
+}
+
+void TestSequencer::stopWithdrawsTheStart()
+{
+    load({{"1000", 1}});
+    sequencer->startTransmit();
+    QVERIFY(device->startRequest);
+    sequencer->stopTransmit();
+    // The start was asked for by the run that the stop ends.
+    QVERIFY(!device->startRequest);
+    QVERIFY(device->stopRequest);
+}
+
+void TestSequencer::idleWithdrawsAStartNotTaken_data()
+{
+    QTest::addColumn<bool>("byInit");
+    QTest::newRow("init") << true;
+    QTest::newRow("set to idle") << false;
+}
+
+void TestSequencer::idleWithdrawsAStartNotTaken()
+{
+    QFETCH(bool, byInit);
+    load({{"1000", 1}});
+    sequencer->startTransmit();
+    QVERIFY(device->startRequest);
+    if (byInit)
+        sequencer->init();
+    else
+        sequencer->setState(S_IDLE);
+    QVERIFY(!device->startRequest);
+    // Nothing is sent for it either.
+    QVERIFY(!device->stopRequest);
+}
+
+void TestSequencer::deviceLeavingTheAirEndsTheRun_data()
+{
+    QTest::addColumn<bool>("onAir");
+    QTest::newRow("waiting for on air") << false;
+    QTest::newRow("item on air") << true;
+}
+
+void TestSequencer::deviceLeavingTheAirEndsTheRun()
+{
+    QFETCH(bool, onAir);
+    load({{"1000", 5}, {"2000", 5}});
+    sequencer->startTransmit();
+    if (onAir)
+        goOnAir();
+    QCOMPARE(sequencer->sequencerState, int(onAir ? S_SEND_LF : S_WAIT_RF_READY));
+    QVERIFY(!sequencer->testRunEndedOffAir());
+
+    device->leftAirUnasked = true;
+    sequencer->poolState100ms();
+    QCOMPARE(sequencer->sequencerState, int(S_IDLE));
+    QVERIFY(!sequencer->transmitting);
+    QVERIFY(!device->leftAirUnasked);
+    // Told to stop all the same, so that a device whose HV comes back does not go on alone.
+    QVERIFY(device->stopRequest);
+    QVERIFY(sequencer->testRunEndedOffAir());
+    QVERIFY(!sequencer->testRunEndedOffAir());
+    QCOMPARE(sequencer->getProgress(1), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSequencer)

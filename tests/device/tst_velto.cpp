@@ -41,7 +41,7 @@ private slots:
     void firstLfEqualToConfigurationLfIsNotSentAgain();
     void stopWhileConnected_data();
     void stopWhileConnected();
-    void stopWithoutLinkIsDropped();
+    void stopWithoutLinkIsHeld();
     void stopAfterLostLinkIsDropped();
     void stopDuringDisconnectIsDropped_data();
     void stopDuringDisconnectIsDropped();
@@ -375,7 +375,7 @@ void TestVelto::stopWhileConnected()
     QCOMPARE(rig.tickCount, served + 11);
 }
 
-void TestVelto::stopWithoutLinkIsDropped()
+void TestVelto::stopWithoutLinkIsHeld()
 {
     MessageCatcher messages;
     ProbeVelto velto;
@@ -386,7 +386,9 @@ void TestVelto::stopWithoutLinkIsDropped()
     QVERIFY(!velto.stopRequest);
     QCOMPARE(velto.machineState, int(M_IDLE));
     QVERIFY(!velto.connected);
-    QVERIFY(messages.contains(QStringLiteral("Stop transmit dropped")));
+    // Kept for the link: the device gets it once it is linked again and says it is on air.
+    QVERIFY(velto.stopPending());
+    QVERIFY(messages.contains(QStringLiteral("Stop transmit held until the link to")));
     // The pending ping cycle was not disturbed.
     QCOMPARE(velto.pendingState, int(M_PING));
     QCOMPARE(velto.delayTicks, 180);

@@ -13,10 +13,12 @@
 #include "veltosimulator.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <initializer_list>
 
@@ -51,6 +53,37 @@ inline QStringList logLines(const Logs &logs)
     return lines;
 }
 
+// The frames that tell a device what to do, in the order it received them, from packet from
+// on: "LF 4400", "time 123", "command 3".
+inline QStringList requestFrames(const VeltoSimulator &device, qsizetype from = 0)
+{
+    QStringList result;
+    const QList<VeltoSimulator::Packet> received = device.packets(
+            VeltoSimulator::Direction::Received);
+    for (qsizetype i = from; i < received.size(); ++i) {
+        const VeltoSimulator::Packet &packet = received.at(i);
+        switch (packet.code()) {
+        case 0x05:
+            result.append(QStringLiteral("LF %1").arg(packet.field(1, 4)));
+            break;
+        case 0x08:
+            result.append(QStringLiteral("time %1").arg(packet.field(1, 2)));
+            break;
+        case 0x38:
+            result.append(QStringLiteral("command %1").arg(packet.field(1, 1)));
+            break;
+        default:
+            break;
+        }
+    }
+    return result;
+}
+
+inline qsizetype receivedCount(const VeltoSimulator &device)
+{
+    return device.packets(VeltoSimulator::Direction::Received).size();
+}
+
 // The one warning of a device object without an address that sends without a connection.
 inline const char *const unconnectedSend = "Link \"\" : not connected, frame not sent";
 
@@ -77,6 +110,7 @@ public:
     using Velto::delayTicks;
     using Velto::errorWord;
     using Velto::firmwareVersion;
+    using Velto::leftAirUnasked;
     using Velto::lfInUse;
     using Velto::machineState;
     using Velto::parseFrame;
@@ -124,6 +158,17 @@ public:
         velto.setTCPIP(address, VeltoSimulator::defaultPort);
         QObject::connect(velto.socket, &QTcpSocket::bytesWritten,
                          [this](qint64 bytes) { written += bytes; });
+        // What a closed link left unread or undelivered does not count against the next one.
+        QObject::connect(velto.socket, &QTcpSocket::connected, [this] {
+            // Ticks that come as fast as the link carries them would otherwise wait on TCP
+            // holding a small frame back until the one before it is acknowledged.
+            if (quickSettle)
+                velto.socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            writtenAtConnect = written;
+            readAtConnect = read;
+            receivedAtConnect = devicesReceived();
+            sentAtConnect = devicesSent();
+        });
         simulator.setWarmUpMilliseconds(0);
     }
 
@@ -140,8 +185,12 @@ public:
             velto.readSocketTCP();
         }
         velto.pollMState100ms();
+        // The slot's sequencer, right after its device, as the window ticks them.
+        if (sequencer)
+            sequencer->poolState100ms();
         ++tickCount;
-        if (velto.testStatusUpdated())
+        // Only the window's selected device has its status snapshot taken.
+        if (selected && velto.testStatusUpdated())
             lastStatusTick = tickCount;
         const bool settled = settle();
         collect();
@@ -207,21 +256,65 @@ public:
     int lastStatusTick = -1;
     // What the device received, stamped with the tick that sent it.
     QList<TickedPacket> sent;
+    // Ticked after the device object when set.
+    Sequencer *sequencer = nullptr;
+    // Whether the window would take the device's status snapshot: its record is selected.
+    bool selected = true;
+    // A second device that the device object may be pointed at, as a new binding does; what
+    // crosses its link is waited for as well.
+    VeltoSimulator *otherDevice = nullptr;
+    // Each tick waits for its packets by waking at every event rather than at 10 ms steps, so
+    // that ticks come as fast as the link carries them. Off for tests whose device times (a
+    // warm-up, an HV drop) are counted in real milliseconds against ticks.
+    bool quickSettle = false;
 
 private:
     bool settle()
     {
-        return QTest::qWaitFor(
-                [this] {
-                    const bool delivered = velto.socket->bytesToWrite() == 0
-                            && written == simulator.bytesReceived();
-                    const bool linked = velto.socket->state() == QAbstractSocket::ConnectedState
-                            && simulator.hasClient();
-                    const bool answered = !linked
-                            || read + velto.socket->bytesAvailable() >= simulator.bytesSent();
-                    return delivered && answered;
-                },
-                3000);
+        const auto done = [this] { return settled(); };
+        return quickSettle ? waitFor(done) : QTest::qWaitFor(done, 3000);
+    }
+
+    // Every packet of the tick delivered, and every answer to it back.
+    bool settled() const
+    {
+        const bool delivered = velto.socket->bytesToWrite() == 0
+                && written - writtenAtConnect == devicesReceived() - receivedAtConnect;
+        const bool linked = velto.socket->state() == QAbstractSocket::ConnectedState
+                && (simulator.hasClient() || (otherDevice && otherDevice->hasClient()));
+        const bool answered = !linked
+                || read - readAtConnect + velto.socket->bytesAvailable()
+                        >= devicesSent() - sentAtConnect;
+        return delivered && answered;
+    }
+
+    // As QTest::qWaitFor, but the loop wakes for each event instead of sleeping between looks:
+    // a packet and its answer cross the loopback link within a tick or two of the event loop.
+    template<typename Condition>
+    static bool waitFor(Condition condition, int timeoutMilliseconds = 3000)
+    {
+        if (condition())
+            return true;
+        QDeadlineTimer deadline(timeoutMilliseconds);
+        // Wakes the loop now and then when nothing else does.
+        QTimer wake;
+        wake.start(2);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return true;
+    }
+
+    qint64 devicesReceived() const
+    {
+        return simulator.bytesReceived() + (otherDevice ? otherDevice->bytesReceived() : 0);
+    }
+    qint64 devicesSent() const
+    {
+        return simulator.bytesSent() + (otherDevice ? otherDevice->bytesSent() : 0);
     }
 
     void collect()
@@ -235,5 +328,9 @@ private:
 
     qint64 written = 0;
     qint64 read = 0;
+    qint64 writtenAtConnect = 0;
+    qint64 readAtConnect = 0;
+    qint64 receivedAtConnect = 0;
+    qint64 sentAtConnect = 0;
     qsizetype seen = 0;
 };

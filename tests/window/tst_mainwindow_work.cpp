@@ -91,6 +91,7 @@ private slots:
     void startAndStopRules();
     void longRunRefused_data();
     void longRunRefused();
+    void zeroMinuteRunRefused();
     void startWithoutLoadedClient_data();
     void startWithoutLoadedClient();
     void startWritesTheLoadedClientsHistory();
@@ -729,6 +730,33 @@ void TestMainWindowWork::longRunRefused()
     } else {
         QCOMPARE(fixture->probe.device(0).presetTime, 65520);
     }
+}
+
+void TestMainWindowWork::zeroMinuteRunRefused()
+{
+    VeltoSimulator device;
+    device.setWarmUpMilliseconds(0);
+    QVERIFY(openConnected(device,
+                          WindowFixture::programOf(QStringLiteral("Instant"), 1,
+                                                   {WindowFixture::programLine("Calm", 1, 0),
+                                                    WindowFixture::programLine("Alpha", 1, 0)}),
+                          19));
+    sendFirstProgram();
+    QCOMPARE(fixture->child<QLabel>("label_work_totalTime")->text(), QStringLiteral("0"));
+    start()->click();
+
+    // Nothing to transmit: the device is not put on air for the three seconds it would add.
+    QVERIFY(!fixture->probe.hintWidget()->isHidden());
+    QCOMPARE(fixture->probe.hintLabel()->text(),
+             QStringLiteral("Not started: the items last 0 minutes"));
+    QCOMPARE(fixture->probe.sequencer(0).getState(), int(S_IDLE));
+    QCOMPARE(storedNotes(fixture->dataPath(), anna).count, 1);
+    fixture->tick(60);
+    QVERIFY(device.received(0x38, 2).isEmpty());
+    // Only the connection's own transmit time.
+    for (const VeltoSimulator::Packet &time : device.received(0x08))
+        QCOMPARE(time.field(1, 2), 100u);
+    QVERIFY(device.mode() != VeltoSimulator::Mode::OnAir);
 }
 
 void TestMainWindowWork::startWithoutLoadedClient_data()

@@ -167,6 +167,13 @@ void VeltoSimulator::powerUp()
     enterMode(standByAtPowerUp ? Mode::StandBy : Mode::Ready);
 }
 
+void VeltoSimulator::transmitAlone(quint32 lf, quint16 seconds)
+{
+    currentLf = lf;
+    transmitSeconds = seconds;
+    enterMode(Mode::OnAir);
+}
+
 void VeltoSimulator::setLivetimes(quint32 tubeSeconds, quint32 lampSeconds)
 {
     tubeTime = tubeSeconds;

@@ -63,6 +63,8 @@ public:
 
     // Back to the state after switching on: stand-by or ready, nothing on air.
     void powerUp();
+    // On air at lf for seconds, as a device that another controller started and then left.
+    void transmitAlone(quint32 lf, quint16 seconds);
 
     // What the configuration answer reports.
     void setSerialNumber(quint32 number) { serial = number; }
