@@ -1,7 +1,13 @@
 // Reads and writes a store of 10,000 records through the data-file layer and the record
 // container, beside the bare CBOR work on the same bytes, and walks a filter over 10,000 names
-// beside a plain case-insensitive contains loop. Prints each pair and their ratio.
+// beside a plain case-insensitive contains loop. Then the stores as the program reads and saves
+// them: the preset store with its stream writer, the client store and a client's history, whose
+// saves first make sure that the file they replace is readable. Prints each pair and their
+// ratio.
+#include "clients.h"
 #include "database.h"
+#include "history.h"
+#include "presets.h"
 #include "storefile.h"
 #include "stringsearch.h"
 
@@ -114,6 +120,67 @@ void printPair(QTextStream &out, const QString &what, double ours, double bare, 
                     .arg(ratio <= goal ? QStringLiteral("ok") : QStringLiteral("SLOW"));
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void fillPresets(Presets &store)
+{
+    for (int index = 0; index < recordCount; ++index) {
+        store.cursor = store.count;
+        store.createItem();
+        Preset &preset = store.items[store.cursor];
+        preset.setNameText(QStringLiteral("Preset %1").arg(index));
+        preset.setVersionInt(index % 7);
+        preset.setVariableText(QString::number(1000 + index));
+        preset.setNotesText(QStringLiteral("Notes of preset %1, some words of text").arg(index));
+        preset.setSignedAutorText(QStringLiteral("noname"));
+    }
+}
+
+void fillClients(Clients &store)
+{
+    for (int index = 0; index < recordCount; ++index) {
+        store.cursor = store.count;
+        store.createItem();
+        Client &client = store.items[store.cursor];
+        client.setNameText(QStringLiteral("Client %1").arg(index));
+        client.setNotes1Text(QStringLiteral("Street %1, 3000 Bern").arg(index));
+        client.setNotes2Text(QStringLiteral("Notes of client %1").arg(index));
+    }
+}
+
+void fillHistory(History &history)
+{
+    for (int index = 0; index < recordCount; ++index) {
+        history.notes.cursor = history.notes.count;
+        history.createRecord(3);
+        history.notes.setNoteText(QStringLiteral("Session %1: went well").arg(index));
+    }
+}
+
+// A store path of the program: its save and its read beside the bare CBOR encoding and
+// decoding of the file it writes.
+void printStorePaths(QTextStream &out, const QString &what, const QString &path,
+                     const std::function<void()> &save, const std::function<void()> &read)
+{
+    save();
+    const QByteArray bytes = fileBytes(path);
+    const QCborValue cbor = QCborValue::fromCbor(bytes);
+    const double saved = bestMicroseconds(save);
+    const double encoded = bestMicroseconds([&] {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(cbor.toCbor());
+    });
+    printPair(out, what + QStringLiteral(" save"), saved, encoded, 2.0);
+    const double readTime = bestMicroseconds(read);
+    const double decoded = bestMicroseconds([&] { QCborValue::fromCbor(fileBytes(path)); });
+    printPair(out, what + QStringLiteral(" read"), readTime, decoded, 2.0);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -174,5 +241,28 @@ int main(int argc, char *argv[])
     });
     printPair(out, QStringLiteral("filter walk, 10000 names"), walk, plain, 4.0);
     out << QStringLiteral("visible %1, plain %2\n").arg(visible).arg(plainVisible);
+
+    // The store debug lines would measure the terminal.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    out << "the stores as the program reads and saves them, 10000 records each:\n";
+    Presets presets;
+    presets.initBase(path);
+    fillPresets(presets);
+    printStorePaths(
+            out, QStringLiteral("  presets (stream writer)"), path, [&] { presets.saveBase(); },
+            [&] { presets.readBase(); });
+    Clients clients;
+    clients.initBase(folder.path() + QLatin1Char('/'));
+    fillClients(clients);
+    printStorePaths(
+            out, QStringLiteral("  clients"), folder.filePath(QStringLiteral("clients.dat")),
+            [&] { clients.saveBase(); }, [&] { clients.readBase(); });
+    History history;
+    history.setFilename(folder.filePath(QStringLiteral("history")));
+    fillHistory(history);
+    printStorePaths(
+            out, QStringLiteral("  a client's history of notes"),
+            folder.filePath(QStringLiteral("history.dat")), [&] { history.saveBase(); },
+            [&] { history.readBase(); });
     return visible == plainVisible ? 0 : 1;
 }
