@@ -25,10 +25,12 @@ bool Presets::readBase()
     qCDebug(recordsLog).noquote() << "readBase presets" << fileName;
     QJsonObject json;
     bool decoded = false;
+    StoreFile::FileState file;
     // An undecodable file is copied aside by readFile, so the next save cannot destroy it.
-    if (!StoreFile::readFile(fileName, json, &decoded))
+    if (!StoreFile::readFile(fileName, json, &decoded, &file) || !readStore(json, decoded))
         return false;
-    return readStore(json, decoded);
+    markInStep(file);
+    return true;
 }
 
 bool Presets::readBaseMem(const QByteArray &bytes)
@@ -52,7 +54,23 @@ bool Presets::readStore(const QJsonObject &json, bool decoded)
 bool Presets::saveBase() const
 {
     qCDebug(recordsLog).noquote() << "saveBase presets" << fileName;
-    return StoreFile::writeBytes(fileName, encodeStore());
+    if (!StoreFile::writeBytes(fileName, encodeStore()))
+        return false;
+    markInStep(StoreFile::fileState(fileName));
+    return true;
+}
+
+bool Presets::saveBaseWhenChanged() const
+{
+    if (!isChanged() && StoreFile::fileState(fileName) == fileInStep)
+        return true;
+    return saveBase();
+}
+
+void Presets::markInStep(const StoreFile::FileState &file) const
+{
+    markUnchanged();
+    fileInStep = file;
 }
 
 // The bytes of StoreFile::encode() of writeDB()'s object, written straight from the records.

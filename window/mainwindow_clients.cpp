@@ -138,9 +138,12 @@ bool MainWindow::clientStoresEditable() const
     return clientLoaded && !ui->lineEdit_client_name->text().isEmpty();
 }
 
-bool MainWindow::saveLoadedHistory()
+bool MainWindow::saveLoadedHistory(StoreSave when)
 {
-    return selectLoadedClient() && clientStore.saveHistory();
+    if (!selectLoadedClient())
+        return false;
+    return when == StoreSave::Always ? clientStore.saveHistory()
+                                     : clientStore.saveHistoryWhenChanged();
 }
 
 void MainWindow::unloadClient()

@@ -37,25 +37,24 @@ Presets *MainWindow::presetStoreOf(int type)
     }
 }
 
-void MainWindow::savePresetStore(int type)
+void MainWindow::savePresetStore(int type, StoreSave when)
 {
-    switch (type) {
-    case PresetType::Genuine:
-        genuinePresets.saveBase();
-        break;
-    case PresetType::General:
-        generalPresets.saveBase();
-        break;
-    default:
+    if (type != PresetType::Genuine && type != PresetType::General) {
         // The client's presets live in its history file.
-        saveLoadedHistory();
-        break;
+        saveLoadedHistory(when);
+        return;
     }
+    const Presets *store = presetStoreOf(type);
+    if (when == StoreSave::Always)
+        store->saveBase();
+    else
+        store->saveBaseWhenChanged();
 }
 
 void MainWindow::savePresets()
 {
-    savePresetStore(appSettings.getPresetsGenuine());
+    // A long list is often left as it was, and its file then already holds it.
+    savePresetStore(appSettings.getPresetsGenuine(), StoreSave::WhenChanged);
 }
 
 void MainWindow::setPresetType(int type)

@@ -60,12 +60,14 @@ Programs *MainWindow::programStoreOf(bool general)
     return general ? &generalPrograms : &clientStore.history.programs;
 }
 
-void MainWindow::saveProgramStore(bool general)
+void MainWindow::saveProgramStore(bool general, StoreSave when)
 {
-    if (general)
+    if (!general)
+        saveLoadedHistory(when);
+    else if (when == StoreSave::Always)
         generalPrograms.saveBase();
     else
-        saveLoadedHistory();
+        generalPrograms.saveBaseWhenChanged();
 }
 
 void MainWindow::readPrograms()
@@ -86,7 +88,8 @@ void MainWindow::readPrograms()
 
 void MainWindow::savePrograms()
 {
-    saveProgramStore(appSettings.getProgramsGenuine());
+    // A long list is often left as it was, and its file then already holds it.
+    saveProgramStore(appSettings.getProgramsGenuine(), StoreSave::WhenChanged);
 }
 
 void MainWindow::setProgramType(bool general)
