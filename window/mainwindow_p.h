@@ -69,8 +69,11 @@ int firstSelectedRow(const QTableWidget *table);
 QTableWidgetItem *readOnlyCell(const QString &text, const QString &toolTip = QString());
 // Gives a read-only list table rowCount rows and fills each through fill(row). The cells the
 // table already has are reused, so a search keystroke on a long list allocates only for the
-// rows that it did not show before.
+// rows that it did not show before. The first thousand rows are filled at once, any other row
+// when the view first paints it or shows its tool tip; so fill must hold what it shows rather
+// than refer to a store that may change meanwhile.
 void fillReadOnlyTable(QTableWidget *table, int rowCount, const std::function<void(int)> &fill);
+// A list table's cell, its text and tool tip set; nothing for a cell beyond the table.
 void setReadOnlyCell(QTableWidget *table, int row, int column, const QString &text,
                      const QString &toolTip = QString());
 

@@ -121,12 +121,14 @@ void MainWindow::updatePresetsTable()
         return;
     }
     const QList<int> rows = visibleRecords(*presetListStore);
+    // Rows far down a long list are filled when shown, from the records as they are now.
+    const QList<Preset> presets = presetListStore->items;
     const QString addTip = tr("Double click to add to program");
     const QString editTip = tr("Double click to edit");
     // Every row is as high as the header's default section.
     table->verticalHeader()->setDefaultSectionSize(presetRowHeight);
-    fillReadOnlyTable(table, int(rows.size()), [&](int row) {
-        const Preset &preset = presetListStore->items.at(rows.at(row));
+    fillReadOnlyTable(table, int(rows.size()), [table, rows, presets, addTip, editTip](int row) {
+        const Preset &preset = presets.at(rows.at(row));
         setReadOnlyCell(table, row, 0, preset.getNameText(), addTip);
         setReadOnlyCell(table, row, 1, preset.getVersionText(), addTip);
         setReadOnlyCell(table, row, 2, preset.getNotesText(), preset.getNotesText());

@@ -110,9 +110,11 @@ void MainWindow::updateProgramsTable()
         return;
     }
     const QList<int> rows = visibleRecords(*programListStore);
+    // Rows far down a long list are filled when shown, from the records as they are now.
+    const QList<ProgramInfo> programs = programListStore->items;
     const QString editTip = tr("Double click to edit");
-    fillReadOnlyTable(table, int(rows.size()), [&](int row) {
-        const ProgramInfo &program = programListStore->items.at(rows.at(row));
+    fillReadOnlyTable(table, int(rows.size()), [table, rows, programs, editTip](int row) {
+        const ProgramInfo &program = programs.at(rows.at(row));
         setReadOnlyCell(table, row, 0, program.getNameText(), editTip);
         setReadOnlyCell(table, row, 1, program.getVersionText(), editTip);
         setReadOnlyCell(table, row, 2, program.getNotesText(), program.getNotesText());
