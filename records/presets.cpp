@@ -3,7 +3,6 @@
 #include "recordslog.h"
 #include "storefile.h"
 
-#include <QCborStreamWriter>
 #include <QUuid>
 
 Presets::Presets()
@@ -74,35 +73,33 @@ void Presets::markInStep(const StoreFile::FileState &file) const
 }
 
 // The bytes of StoreFile::encode() of writeDB()'s object, written straight from the records.
-// Building that object costs three times what encoding it does, too much for a store of
-// 10,000 presets that is saved whenever its list is left.
+// Building that object costs several times what encoding it does, too much for a store of
+// tens of thousands of presets that is saved whenever its list is left changed.
 QByteArray Presets::encodeStore() const
 {
     QByteArray bytes;
-    QCborStreamWriter writer(&bytes);
-    const auto text = [&writer](const QString &key, const QString &value) {
-        writer.append(key);
-        writer.append(value);
+    // About what a preset of ordinary texts takes.
+    bytes.reserve(64 + items.size() * 160);
+    const auto text = [&bytes](const QString &key, const QString &value) {
+        StoreFile::appendText(bytes, key);
+        StoreFile::appendText(bytes, value);
     };
     // The object's keys are sorted, and its encoding keeps that order.
     const QString versionKey = QStringLiteral("version");
     const bool arrayFirst = arrayKey < versionKey;
-    writer.startMap(2);
+    StoreFile::appendMapHead(bytes, 2);
     if (!arrayFirst)
         text(versionKey, version);
-    writer.append(arrayKey);
-    writer.startArray(quint64(items.size()));
+    StoreFile::appendText(bytes, arrayKey);
+    StoreFile::appendArrayHead(bytes, items.size());
     for (const Preset &preset : items) {
         const auto members = preset.storedMembers();
-        writer.startMap(members.size());
+        StoreFile::appendMapHead(bytes, qsizetype(members.size()));
         for (const Preset::StoredMember &member : members)
             text(member.key, member.value);
-        writer.endMap();
     }
-    writer.endArray();
     if (arrayFirst)
         text(versionKey, version);
-    writer.endMap();
     return bytes;
 }
 

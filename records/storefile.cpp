@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
@@ -128,6 +130,65 @@ QJsonObject decode(const QByteArray &bytes, bool *decoded)
     if (decoded)
         *decoded = isMap;
     return isMap ? value.toMap().toJsonObject() : QJsonObject();
+}
+
+namespace {
+
+enum CborMajorType : quint8 { TextString = 3, Array = 4, Map = 5 };
+
+void appendHead(QByteArray &bytes, CborMajorType type, quint64 value)
+{
+    const char major = char(type << 5);
+    if (value < 24) {
+        bytes.append(char(major | char(value)));
+        return;
+    }
+    int length = 8;
+    char additional = 27;
+    if (value <= 0xff) {
+        length = 1;
+        additional = 24;
+    } else if (value <= 0xffff) {
+        length = 2;
+        additional = 25;
+    } else if (value <= 0xffffffffu) {
+        length = 4;
+        additional = 26;
+    }
+    bytes.append(char(major | additional));
+    for (int shift = 8 * (length - 1); shift >= 0; shift -= 8)
+        bytes.append(char((value >> shift) & 0xff));
+}
+
+} // namespace
+
+void appendMapHead(QByteArray &bytes, qsizetype size)
+{
+    appendHead(bytes, Map, quint64(size));
+}
+
+void appendArrayHead(QByteArray &bytes, qsizetype size)
+{
+    appendHead(bytes, Array, quint64(size));
+}
+
+void appendText(QByteArray &bytes, QStringView text)
+{
+    // Most texts of a store are plain ASCII, whose UTF-8 is one byte per character.
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](QChar character) { return character.unicode() < 0x80; });
+    if (!ascii) {
+        const QByteArray utf8 = text.toUtf8();
+        appendHead(bytes, TextString, quint64(utf8.size()));
+        bytes.append(utf8);
+        return;
+    }
+    appendHead(bytes, TextString, quint64(text.size()));
+    const qsizetype start = bytes.size();
+    bytes.resize(start + text.size());
+    char *out = bytes.data() + start;
+    for (const QChar character : text)
+        *out++ = char(character.unicode());
 }
 
 bool decodesToMap(const QByteArray &bytes)

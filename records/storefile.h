@@ -22,6 +22,13 @@ QJsonObject decode(const QByteArray &bytes, bool *decoded = nullptr);
 // Whether decode would find a CBOR map in the bytes, without turning it into JSON.
 bool decodesToMap(const QByteArray &bytes);
 
+// Parts of encode's output for a store that writes its bytes straight from its records: the
+// head of a map or an array of size entries, and a text string, each in the form that encode
+// gives it (the shortest head, the text as UTF-8).
+void appendMapHead(QByteArray &bytes, qsizetype size);
+void appendArrayHead(QByteArray &bytes, qsizetype size);
+void appendText(QByteArray &bytes, QStringView text);
+
 // A file as it stood at one moment, enough to tell later whether anything wrote, replaced or
 // removed it since. A missing file has no state (isValid false).
 struct FileState

@@ -252,6 +252,20 @@ void TestPresets::savedBytesAreTheObjectsEncoding_data()
                                                  QStringLiteral("\u266b \U0001d11e")}
                                   << QStringLiteral("Gr\u00fc\u00dfe\nzweite Zeile")
                                   << QStringLiteral("1439");
+    // The lengths at which a text's head takes one, two, four more bytes.
+    for (const int length : {23, 24, 255, 256, 65535, 65536}) {
+        QTest::addRow("a text of %d characters", length)
+                << QStringList{QString(length, QLatin1Char('n'))}
+                << QString(length - 1, QChar(0x00e9)) << QStringLiteral("7");
+    }
+    QTest::newRow("a control character and a lone surrogate")
+            << QStringList{QStringLiteral("nul\u0000inside"), QString(QChar(0xd800))}
+            << (QStringLiteral("end ") + QChar(0xdc00)) << QStringLiteral("0");
+    QStringList many;
+    for (int index = 0; index < 300; ++index)
+        many.append(QStringLiteral("Preset %1").arg(index));
+    QTest::newRow("more presets than a one-byte count")
+            << many << QStringLiteral("n") << QStringLiteral("5");
 }
 
 // The store writes its file straight from the records; it must be the very bytes that
