@@ -4,8 +4,8 @@
 // are processed. Leaving a list whose store did not change writes nothing, so it costs the
 // same at any size: the same leaves over 1,000 presets are the yardstick. Leaving it after a
 // preset moved writes the store, within 50 ms at 50,000 presets. Beside them: the way back into
-// the list, and the save alone taken apart into the stream encoding and writing the file, with
-// the way through a JSON object for comparison.
+// the list, the memory that showing the list takes, and the save alone taken apart into the
+// encoding and writing the file, with the way through a JSON object for comparison.
 #include "largestores.h"
 #include "windowfixture.h"
 
@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <malloc.h>
 
 namespace {
 
@@ -78,6 +79,14 @@ double switchTo(WindowFixture &fixture, int tab, Times *handler = nullptr)
     return milliseconds(timer);
 }
 
+// The heap memory the process holds in use now, in MiB: unlike its resident size, it does not
+// hide what memory freed before is reused for.
+double heapMebibytes()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / (1024 * 1024);
+}
+
 struct Leaves
 {
     Times unchangedToTools;
@@ -87,6 +96,8 @@ struct Leaves
     Times back;
     bool unchangedKeptFile = false;
     bool changedWroteFile = false;
+    // What showing the list for the first time added to the heap memory in use.
+    double listMebibytes = 0;
     // The save alone, its file part and, for comparison, the way through a JSON object.
     Times save;
     Times file;
@@ -109,7 +120,10 @@ Leaves measure(WindowFixture &fixture, int presetCount, bool withSave)
     MainWindow *window = fixture.open();
     window->resize(1280, 800);
     window->show();
+    QApplication::processEvents();
+    const double beforeList = heapMebibytes();
     switchTo(fixture, MainTab::Presets);
+    leaves.listMebibytes = heapMebibytes() - beforeList;
 
     for (int round = 0; round < rounds; ++round) {
         leaves.unchangedToTools.values.append(
@@ -205,6 +219,9 @@ int main(int argc, char *argv[])
     out << "    \"presets.dat\" written with the move: " << (leaves.changedWroteFile ? "yes" : "no")
         << " (goal yes) " << verdict(leaves.changedWroteFile) << "\n";
     out << "  back into the list, which fills its table: " << leaves.back.text() << "\n";
+    out << "  heap memory that showing the list first took: "
+        << QString::number(leaves.listMebibytes, 'f', 1) << " MiB; over " << referenceCount
+        << " presets " << QString::number(reference.listMebibytes, 'f', 1) << " MiB\n";
     out << "  the save alone: " << leaves.save.text() << "; of it, writing and syncing the file "
         << leaves.file.text() << "\n";
     out << "  for comparison, encoding through a JSON object: building it " << leaves.build.text()
