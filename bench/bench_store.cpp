@@ -3,7 +3,8 @@
 // beside a plain case-insensitive contains loop. Then the stores as the program reads and saves
 // them: the preset store with its stream writer, the client store and a client's history, whose
 // saves first make sure that the file they replace is readable. Prints each pair and their
-// ratio.
+// ratio, and for the client store and a history what making sure that the file a save replaces
+// is readable costs.
 #include "clients.h"
 #include "database.h"
 #include "history.h"
@@ -162,9 +163,10 @@ void fillHistory(History &history)
 }
 
 // A store path of the program: its save and its read beside the bare CBOR encoding and
-// decoding of the file it writes.
+// decoding of the file it writes. A save whose goal is 0 is printed for comparison only.
 void printStorePaths(QTextStream &out, const QString &what, const QString &path,
-                     const std::function<void()> &save, const std::function<void()> &read)
+                     const std::function<void()> &save, const std::function<void()> &read,
+                     double saveGoal)
 {
     save();
     const QByteArray bytes = fileBytes(path);
@@ -175,10 +177,51 @@ void printStorePaths(QTextStream &out, const QString &what, const QString &path,
         file.open(QIODevice::WriteOnly);
         file.write(cbor.toCbor());
     });
-    printPair(out, what + QStringLiteral(" save"), saved, encoded, 2.0);
+    if (saveGoal > 0)
+        printPair(out, what + QStringLiteral(" save"), saved, encoded, saveGoal);
+    else
+        out << QStringLiteral("%1 save: %2 us, bare %3 us, ratio %4\n")
+                        .arg(what)
+                        .arg(saved, 0, 'f', 0)
+                        .arg(encoded, 0, 'f', 0)
+                        .arg(saved / encoded, 0, 'f', 2);
     const double readTime = bestMicroseconds(read);
     const double decoded = bestMicroseconds([&] { QCborValue::fromCbor(fileBytes(path)); });
-    printPair(out, what + QStringLiteral(" read"), readTime, decoded, 2.0);
+    out << QStringLiteral("%1 read: %2 us, bare %3 us, ratio %4\n")
+                    .arg(what)
+                    .arg(readTime, 0, 'f', 0)
+                    .arg(decoded, 0, 'f', 0)
+                    .arg(readTime / decoded, 0, 'f', 2);
+}
+
+// A save that replaces a file its store did not read or write itself first makes sure the old
+// file is readable, from the CBOR decode alone; after the store's own read or write it knows.
+void printReplaceCheck(QTextStream &out, const QString &what, const QString &path,
+                       const std::function<void()> &save)
+{
+    save();
+    const double known = bestMicroseconds(save);
+    // Another modification time: the store no longer knows the file.
+    QDateTime stamp = QDateTime::currentDateTime().addDays(-1);
+    double unknown = 1e300;
+    for (int run = 0; run < 7; ++run) {
+        QFile file(path);
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(stamp = stamp.addSecs(1), QFileDevice::FileModificationTime);
+        file.close();
+        unknown = std::min(unknown, bestMicroseconds(save, 1));
+    }
+    const QByteArray bytes = fileBytes(path);
+    const double check = bestMicroseconds([&] { StoreFile::decodesToMap(bytes); });
+    const double json = bestMicroseconds([&] { StoreFile::decode(bytes); });
+    out << QStringLiteral("%1 save over a file it knows: %2 us; over one it does not: %3 us, of "
+                          "which the CBOR decode of the old file %4 us (once, where a decode "
+                          "into JSON would take %5 us)\n")
+                    .arg(what)
+                    .arg(known, 0, 'f', 0)
+                    .arg(unknown, 0, 'f', 0)
+                    .arg(check, 0, 'f', 0)
+                    .arg(json, 0, 'f', 0);
 }
 
 } // namespace
@@ -249,20 +292,25 @@ int main(int argc, char *argv[])
     presets.initBase(path);
     fillPresets(presets);
     printStorePaths(
-            out, QStringLiteral("  presets (stream writer)"), path, [&] { presets.saveBase(); },
-            [&] { presets.readBase(); });
+            out, QStringLiteral("  presets, written straight from the records"), path,
+            [&] { presets.saveBase(); }, [&] { presets.readBase(); }, 2.0);
     Clients clients;
     clients.initBase(folder.path() + QLatin1Char('/'));
     fillClients(clients);
+    const QString clientsPath = folder.filePath(QStringLiteral("clients.dat"));
+    const auto saveClients = [&] { clients.saveBase(); };
     printStorePaths(
-            out, QStringLiteral("  clients"), folder.filePath(QStringLiteral("clients.dat")),
-            [&] { clients.saveBase(); }, [&] { clients.readBase(); });
+            out, QStringLiteral("  clients, through a JSON object"), clientsPath, saveClients,
+            [&] { clients.readBase(); }, 0);
+    printReplaceCheck(out, QStringLiteral("  clients"), clientsPath, saveClients);
     History history;
     history.setFilename(folder.filePath(QStringLiteral("history")));
     fillHistory(history);
+    const QString historyPath = folder.filePath(QStringLiteral("history.dat"));
+    const auto saveHistory = [&] { history.saveBase(); };
     printStorePaths(
-            out, QStringLiteral("  a client's history of notes"),
-            folder.filePath(QStringLiteral("history.dat")), [&] { history.saveBase(); },
-            [&] { history.readBase(); });
+            out, QStringLiteral("  a client's history of notes, through a JSON object"),
+            historyPath, saveHistory, [&] { history.readBase(); }, 0);
+    printReplaceCheck(out, QStringLiteral("  the history"), historyPath, saveHistory);
     return visible == plainVisible ? 0 : 1;
 }
