@@ -1,20 +1,25 @@
-// Start-up with 10,000 presets, 1,000 programs and 1,000 clients. The quorimatics binary runs
-// offscreen in a temporary home, and its start-up is timed from the start of its process to
-// its window being shown: the offscreen platform writes "This plugin does not support
-// propagateSizeHints()" while the window is shown, before the first paint, and no line of the
-// program's own comes later. Each debug line on the way is timed as it arrives, so the figures
-// show where the time goes. The same files are read and decoded bare with the records classes,
-// and the start-up is printed against that (goal: within 3x). Beside them: the peak memory of
-// the start-up (VmHWM of the process, read once it had its window shown and idled a moment),
-// an empty data folder's start-up for the fixed cost, and the window's constructor and first
-// paint timed inside this process. Run it where UDP port 11000 is free, for instance inside
-// `unshare --net`.
+// Start-up with a store size given as the first argument (10,000 when none is given): that
+// many presets, a tenth as many programs of 10 lines and a tenth as many clients, each with a
+// history of 10 notes. The quorimatics binary runs offscreen in a temporary home, and its
+// start-up is timed from the start of its process to its window being shown: the offscreen
+// platform writes "This plugin does not support propagateSizeHints()" while the window is
+// shown, before the first paint, and no line of the program's own comes later. Each debug line
+// on the way is timed as it arrives, so the figures show where the time goes. The same files
+// are read and decoded bare with the records classes, and the start-up is printed against that
+// (goal: within 3x). Beside them: the peak memory of the start-up (VmHWM of the process, read
+// once it had its window shown and idled a moment), against an empty data folder's and a data
+// folder of a tenth of the size, so that the memory beyond the fixed cost shows per MiB of data
+// files at both sizes (goal: no more at the larger size, so that it grows no faster than the
+// data); an empty data folder's start-up for the fixed cost, and the window's constructor and
+// first paint timed inside this process. Run it where UDP port 11000 is free, for instance
+// inside `unshare --net`.
 #include "largestores.h"
 #include "windowfixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QTextStream>
@@ -30,7 +35,13 @@ constexpr quint16 discoveryPort = 21152;
 constexpr int startCount = 7;
 constexpr double goalRatio = 3.0;
 constexpr int idleMillisecondsBeforeMemory = 500;
-const LargeStores::Sizes sizes{10000, 1000, 10, 1000, 10};
+// Memory per MiB of data may be this much more at the larger size and still count as the same.
+constexpr double memoryShare = 1.25;
+
+LargeStores::Sizes sizesFor(int presets)
+{
+    return {presets, presets / 10, 10, presets / 10, 10};
+}
 const QByteArray shownLine = "This plugin does not support propagateSizeHints()";
 
 double milliseconds(const QElapsedTimer &timer)
@@ -218,16 +229,20 @@ struct Starts
     QList<QPair<QString, double>> lines() const
     {
         QList<QPair<QString, double>> result;
-        for (const auto &[text, at] : runs.first().lines) {
+        for (const QPair<QString, double> &first : runs.first().lines) {
             QList<double> times;
+            // Reserved: this loop's growing appends corrupted the heap of an optimised build
+            // (not one at -O0 or with AddressSanitizer), once the process had run three series
+            // of starts.
+            times.reserve(runs.size());
             for (const Start &run : runs) {
-                for (const auto &line : run.lines) {
-                    if (line.first == text)
+                for (const QPair<QString, double> &line : run.lines) {
+                    if (line.first == first.first)
                         times.append(line.second);
                 }
             }
             if (times.size() == runs.size())
-                result.append({text, median(times)});
+                result.append({first.first, median(times)});
         }
         return result;
     }
@@ -274,6 +289,19 @@ QString figure(double value)
     return QString::number(value, 'f', 1);
 }
 
+double dataMebibytes(const WindowFixture &fixture)
+{
+    qint64 bytes = 0;
+    for (const QString &name : fixture.dataFiles())
+        bytes += QFileInfo(fixture.dataFile(name)).size();
+    return double(bytes) / (1024 * 1024);
+}
+
+double mebibytes(qint64 kibibytes)
+{
+    return double(kibibytes) / 1024;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -291,12 +319,19 @@ int main(int argc, char *argv[])
         out << "no temporary home\n";
         return 1;
     }
+    const LargeStores::Sizes sizes = sizesFor(LargeStores::sizeArgument(argc, argv));
+    const LargeStores::Sizes smaller = sizesFor(std::max(sizes.presets / 10, 10));
     fixture.seedEmptyStores();
     const Starts empty = startRepeatedly(fixture);
+    LargeStores::write(fixture, smaller);
+    const double smallerData = dataMebibytes(fixture);
+    const Starts small = startRepeatedly(fixture);
+    fixture.removeDataFiles();
     LargeStores::write(fixture, sizes);
+    const double largeData = dataMebibytes(fixture);
     QList<BareRead> bareReads;
     const Starts large = startRepeatedly(fixture, &bareReads);
-    if (!empty.allShown() || !large.allShown()) {
+    if (!empty.allShown() || !small.allShown() || !large.allShown()) {
         out << "quorimatics did not show its window (no \"" << shownLine << "\")\n";
         return 1;
     }
@@ -336,7 +371,16 @@ int main(int argc, char *argv[])
         << " ms\n";
     out << "peak memory of the start-up (VmHWM " << idleMillisecondsBeforeMemory
         << " ms after shown, largest of " << startCount
-        << "): " << figure(double(large.peakKiB()) / 1024) << " MiB; with an empty data folder "
-        << figure(double(empty.peakKiB()) / 1024) << " MiB\n";
+        << "): " << figure(mebibytes(large.peakKiB())) << " MiB; with an empty data folder "
+        << figure(mebibytes(empty.peakKiB())) << " MiB, with " << smaller.presets << " presets "
+        << figure(mebibytes(small.peakKiB())) << " MiB\n";
+    const double largePerData = mebibytes(large.peakKiB() - empty.peakKiB()) / largeData;
+    const double smallerPerData = mebibytes(small.peakKiB() - empty.peakKiB()) / smallerData;
+    out << "  beyond the empty data folder, per MiB of data files: "
+        << QString::number(largePerData, 'f', 2) << " MiB at " << sizes.presets << " presets ("
+        << figure(largeData) << " MiB of files), " << QString::number(smallerPerData, 'f', 2)
+        << " MiB at " << smaller.presets << " (" << figure(smallerData)
+        << " MiB of files) (goal: grows no faster than the data) "
+        << (largePerData <= smallerPerData * memoryShare ? "ok" : "MISSED") << "\n";
     return 0;
 }

@@ -1,7 +1,14 @@
 // Reads and writes a store of 10,000 records through the data-file layer and the record
 // container, beside the bare CBOR work on the same bytes, and walks a filter over 10,000 names
-// beside a plain case-insensitive contains loop. Prints each pair and their ratio.
+// beside a plain case-insensitive contains loop. Then the stores as the program reads and saves
+// them: the preset store with its stream writer, the client store and a client's history, whose
+// saves first make sure that the file they replace is readable. Prints each pair and their
+// ratio, and for the client store and a history what making sure that the file a save replaces
+// is readable costs.
+#include "clients.h"
 #include "database.h"
+#include "history.h"
+#include "presets.h"
 #include "storefile.h"
 #include "stringsearch.h"
 
@@ -114,6 +121,109 @@ void printPair(QTextStream &out, const QString &what, double ours, double bare, 
                     .arg(ratio <= goal ? QStringLiteral("ok") : QStringLiteral("SLOW"));
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void fillPresets(Presets &store)
+{
+    for (int index = 0; index < recordCount; ++index) {
+        store.cursor = store.count;
+        store.createItem();
+        Preset &preset = store.items[store.cursor];
+        preset.setNameText(QStringLiteral("Preset %1").arg(index));
+        preset.setVersionInt(index % 7);
+        preset.setVariableText(QString::number(1000 + index));
+        preset.setNotesText(QStringLiteral("Notes of preset %1, some words of text").arg(index));
+        preset.setSignedAutorText(QStringLiteral("noname"));
+    }
+}
+
+void fillClients(Clients &store)
+{
+    for (int index = 0; index < recordCount; ++index) {
+        store.cursor = store.count;
+        store.createItem();
+        Client &client = store.items[store.cursor];
+        client.setNameText(QStringLiteral("Client %1").arg(index));
+        client.setNotes1Text(QStringLiteral("Street %1, 3000 Bern").arg(index));
+        client.setNotes2Text(QStringLiteral("Notes of client %1").arg(index));
+    }
+}
+
+void fillHistory(History &history)
+{
+    for (int index = 0; index < recordCount; ++index) {
+        history.notes.cursor = history.notes.count;
+        history.createRecord(3);
+        history.notes.setNoteText(QStringLiteral("Session %1: went well").arg(index));
+    }
+}
+
+// A store path of the program: its save and its read beside the bare CBOR encoding and
+// decoding of the file it writes. A save whose goal is 0 is printed for comparison only.
+void printStorePaths(QTextStream &out, const QString &what, const QString &path,
+                     const std::function<void()> &save, const std::function<void()> &read,
+                     double saveGoal)
+{
+    save();
+    const QByteArray bytes = fileBytes(path);
+    const QCborValue cbor = QCborValue::fromCbor(bytes);
+    const double saved = bestMicroseconds(save);
+    const double encoded = bestMicroseconds([&] {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(cbor.toCbor());
+    });
+    if (saveGoal > 0)
+        printPair(out, what + QStringLiteral(" save"), saved, encoded, saveGoal);
+    else
+        out << QStringLiteral("%1 save: %2 us, bare %3 us, ratio %4\n")
+                        .arg(what)
+                        .arg(saved, 0, 'f', 0)
+                        .arg(encoded, 0, 'f', 0)
+                        .arg(saved / encoded, 0, 'f', 2);
+    const double readTime = bestMicroseconds(read);
+    const double decoded = bestMicroseconds([&] { QCborValue::fromCbor(fileBytes(path)); });
+    out << QStringLiteral("%1 read: %2 us, bare %3 us, ratio %4\n")
+                    .arg(what)
+                    .arg(readTime, 0, 'f', 0)
+                    .arg(decoded, 0, 'f', 0)
+                    .arg(readTime / decoded, 0, 'f', 2);
+}
+
+// A save that replaces a file its store did not read or write itself first makes sure the old
+// file is readable, from the CBOR decode alone; after the store's own read or write it knows.
+void printReplaceCheck(QTextStream &out, const QString &what, const QString &path,
+                       const std::function<void()> &save)
+{
+    save();
+    const double known = bestMicroseconds(save);
+    // Another modification time: the store no longer knows the file.
+    QDateTime stamp = QDateTime::currentDateTime().addDays(-1);
+    double unknown = 1e300;
+    for (int run = 0; run < 7; ++run) {
+        QFile file(path);
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(stamp = stamp.addSecs(1), QFileDevice::FileModificationTime);
+        file.close();
+        unknown = std::min(unknown, bestMicroseconds(save, 1));
+    }
+    const QByteArray bytes = fileBytes(path);
+    const double check = bestMicroseconds([&] { StoreFile::decodesToMap(bytes); });
+    const double json = bestMicroseconds([&] { StoreFile::decode(bytes); });
+    out << QStringLiteral("%1 save over a file it knows: %2 us; over one it does not: %3 us, of "
+                          "which the CBOR decode of the old file %4 us (once, where a decode "
+                          "into JSON would take %5 us)\n")
+                    .arg(what)
+                    .arg(known, 0, 'f', 0)
+                    .arg(unknown, 0, 'f', 0)
+                    .arg(check, 0, 'f', 0)
+                    .arg(json, 0, 'f', 0);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -174,5 +284,33 @@ int main(int argc, char *argv[])
     });
     printPair(out, QStringLiteral("filter walk, 10000 names"), walk, plain, 4.0);
     out << QStringLiteral("visible %1, plain %2\n").arg(visible).arg(plainVisible);
+
+    // The store debug lines would measure the terminal.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    out << "the stores as the program reads and saves them, 10000 records each:\n";
+    Presets presets;
+    presets.initBase(path);
+    fillPresets(presets);
+    printStorePaths(
+            out, QStringLiteral("  presets, written straight from the records"), path,
+            [&] { presets.saveBase(); }, [&] { presets.readBase(); }, 2.0);
+    Clients clients;
+    clients.initBase(folder.path() + QLatin1Char('/'));
+    fillClients(clients);
+    const QString clientsPath = folder.filePath(QStringLiteral("clients.dat"));
+    const auto saveClients = [&] { clients.saveBase(); };
+    printStorePaths(
+            out, QStringLiteral("  clients, through a JSON object"), clientsPath, saveClients,
+            [&] { clients.readBase(); }, 0);
+    printReplaceCheck(out, QStringLiteral("  clients"), clientsPath, saveClients);
+    History history;
+    history.setFilename(folder.filePath(QStringLiteral("history")));
+    fillHistory(history);
+    const QString historyPath = folder.filePath(QStringLiteral("history.dat"));
+    const auto saveHistory = [&] { history.saveBase(); };
+    printStorePaths(
+            out, QStringLiteral("  a client's history of notes, through a JSON object"),
+            historyPath, saveHistory, [&] { history.readBase(); }, 0);
+    printReplaceCheck(out, QStringLiteral("  the history"), historyPath, saveHistory);
     return visible == plainVisible ? 0 : 1;
 }

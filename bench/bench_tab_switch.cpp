@@ -1,8 +1,11 @@
-// A tab switch that leaves the preset list over 10,000 General presets: leaving it writes the
-// whole store ("presets.dat"). Timed from the switch until the events it leaves (layout and
-// painting) are processed, to the Tools tab, which shows nothing, and to the preset editor,
-// which shows one preset; goal within 50 ms. Beside it: the way back into the list, and the
-// save alone taken apart into building the JSON object, encoding it and writing the file.
+// Leaving the preset list over a store of General presets (the first argument, 10,000 when none
+// is given): to the Tools tab, which shows nothing, and to the preset editor, which shows one
+// preset. Each leave is timed from the switch until the events it leaves (layout and painting)
+// are processed. Leaving a list whose store did not change writes nothing, so it costs the
+// same at any size: the same leaves over 1,000 presets are the yardstick. Leaving it after a
+// preset moved writes the store, within 50 ms at 50,000 presets. Beside them: the way back into
+// the list, the memory that showing the list takes, and the save alone taken apart into the
+// encoding and writing the file, with the way through a JSON object for comparison.
 #include "largestores.h"
 #include "windowfixture.h"
 
@@ -11,18 +14,27 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <QTextStream>
 
 #include <algorithm>
 #include <functional>
+#include <malloc.h>
 
 namespace {
 
 constexpr quint16 discoveryPort = 21153;
-constexpr int presetCount = 10000;
+constexpr int referenceCount = 1000;
 constexpr int rounds = 7;
-constexpr double goalMilliseconds = 50.0;
+constexpr int changedGoalCount = 50000;
+constexpr double changedGoalMilliseconds = 50.0;
+// What "the same" allows for a busy machine: a quarter more, or a millisecond.
+constexpr double sameShare = 1.25;
+constexpr double sameMilliseconds = 1.0;
+// A modification time no save of this run can give the file.
+const QDateTime oldTime = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6));
 
 double milliseconds(const QElapsedTimer &timer)
 {
@@ -67,9 +79,102 @@ double switchTo(WindowFixture &fixture, int tab, Times *handler = nullptr)
     return milliseconds(timer);
 }
 
-QString verdict(const Times &times)
+// The heap memory the process holds in use now, in MiB: unlike its resident size, it does not
+// hide what memory freed before is reused for.
+double heapMebibytes()
 {
-    return times.max() <= goalMilliseconds ? QStringLiteral("ok") : QStringLiteral("MISSED");
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / (1024 * 1024);
+}
+
+struct Leaves
+{
+    Times unchangedToTools;
+    Times unchangedToToolsHandler;
+    Times unchangedToEditor;
+    Times changedToTools;
+    Times back;
+    bool unchangedKeptFile = false;
+    bool changedWroteFile = false;
+    // What showing the list for the first time added to the heap memory in use.
+    double listMebibytes = 0;
+    // The save alone, its file part and, for comparison, the way through a JSON object.
+    Times save;
+    Times file;
+    Times build;
+    Times encode;
+};
+
+Leaves measure(WindowFixture &fixture, int presetCount, bool withSave)
+{
+    Leaves leaves;
+    LargeStores::write(fixture, {presetCount, 0, 0, 0, 0});
+    const QString path = fixture.dataFile(QStringLiteral("presets.dat"));
+    const QByteArray before = readFileBytes(path);
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite)
+            || !file.setFileTime(oldTime, QFileDevice::FileModificationTime))
+            return leaves;
+    }
+    MainWindow *window = fixture.open();
+    window->resize(1280, 800);
+    window->show();
+    QApplication::processEvents();
+    const double beforeList = heapMebibytes();
+    switchTo(fixture, MainTab::Presets);
+    leaves.listMebibytes = heapMebibytes() - beforeList;
+
+    for (int round = 0; round < rounds; ++round) {
+        leaves.unchangedToTools.values.append(
+                switchTo(fixture, MainTab::Tools, &leaves.unchangedToToolsHandler));
+        leaves.back.values.append(switchTo(fixture, MainTab::Presets));
+        leaves.unchangedToEditor.values.append(switchTo(fixture, MainTab::Preset));
+        leaves.back.values.append(switchTo(fixture, MainTab::Presets));
+    }
+    leaves.unchangedKeptFile = QFileInfo(path).lastModified() == oldTime
+            && readFileBytes(path) == before;
+
+    auto *table = fixture.child<QTableWidget>("tableWidget_presetSelection");
+    auto *moveDown = fixture.child<QPushButton>("pushButton_presetSelection_moveDown");
+    for (int round = 0; round < rounds; ++round) {
+        // The first two presets change places, and back again in the next round.
+        table->selectRow(0);
+        moveDown->click();
+        QApplication::processEvents();
+        leaves.changedToTools.values.append(switchTo(fixture, MainTab::Tools));
+        switchTo(fixture, MainTab::Presets);
+    }
+    const QList<Preset> stored = fixture.readPresets(QStringLiteral("presets.dat"));
+    const Presets &store = fixture.probe.generalPresets();
+    leaves.changedWroteFile = QFileInfo(path).lastModified() != oldTime
+            && stored.size() == presetCount
+            && WindowFixture::recordNames(stored) == WindowFixture::recordNames(store.items);
+
+    if (withSave) {
+        const QByteArray bytes = readFileBytes(path);
+        for (int round = 0; round < rounds; ++round) {
+            leaves.save.values.append(timed([&] { store.saveBase(); }));
+            leaves.file.values.append(timed([&] { StoreFile::writeBytes(path, bytes); }));
+            QJsonObject json;
+            leaves.build.values.append(timed([&] { store.writeDB(json); }));
+            leaves.encode.values.append(timed([&] { StoreFile::encode(json); }));
+        }
+    }
+    fixture.close();
+    return leaves;
+}
+
+QString verdict(bool ok)
+{
+    return ok ? QStringLiteral("ok") : QStringLiteral("MISSED");
+}
+
+bool sameAs(const Times &times, const Times &reference)
+{
+    const double allowed = std::max(reference.median() * sameShare,
+                                    reference.median() + sameMilliseconds);
+    return times.median() <= allowed;
 }
 
 } // namespace
@@ -81,60 +186,46 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QTextStream out(stdout);
+    const int presetCount = LargeStores::sizeArgument(argc, argv);
 
     WindowFixture fixture(discoveryPort);
     if (!fixture.isValid()) {
         out << "no temporary home\n";
         return 1;
     }
-    LargeStores::write(fixture, {presetCount, 0, 0, 0, 0});
-    MainWindow *window = fixture.open();
-    window->resize(1280, 800);
-    window->show();
-    switchTo(fixture, MainTab::Presets);
+    const Leaves reference = measure(fixture, referenceCount, false);
+    const Leaves leaves = measure(fixture, presetCount, true);
 
-    Times toTools;
-    Times toToolsHandler;
-    Times toEditor;
-    Times back;
-    for (int round = 0; round < rounds; ++round) {
-        toTools.values.append(switchTo(fixture, MainTab::Tools, &toToolsHandler));
-        back.values.append(switchTo(fixture, MainTab::Presets));
-        toEditor.values.append(switchTo(fixture, MainTab::Preset));
-        back.values.append(switchTo(fixture, MainTab::Presets));
-    }
-
-    // The save alone, and its file part: the same bytes written and synced.
-    Presets &store = fixture.probe.generalPresets();
-    const QString path = fixture.dataFile(QStringLiteral("presets.dat"));
-    const QByteArray bytes = readFileBytes(path);
-    Times save;
-    Times file;
-    Times build;
-    Times encode;
-    for (int round = 0; round < rounds; ++round) {
-        save.values.append(timed([&] { store.saveBase(); }));
-        file.values.append(timed([&] { StoreFile::writeBytes(path, bytes); }));
-        // The way through a JSON object, which the store's save no longer takes.
-        QJsonObject json;
-        build.values.append(timed([&] { store.writeDB(json); }));
-        encode.values.append(timed([&] { StoreFile::encode(json); }));
-    }
-    const bool whole = fixture.readPresets(QStringLiteral("presets.dat")).size() == presetCount;
-
-    out << "leaving the preset list over " << presetCount
-        << " General presets, which saves the store; window 1280 x 800, " << rounds << " rounds\n";
-    out << "  to the Tools tab: " << toTools.text() << " (goal within " << goalMilliseconds
-        << " ms) " << verdict(toTools) << "\n";
-    out << "    of it, the switch's handler: " << toToolsHandler.text() << "\n";
-    out << "  to the preset editor: " << toEditor.text() << " (goal within " << goalMilliseconds
-        << " ms) " << verdict(toEditor) << "\n";
-    out << "  back into the list, which fills its table: " << back.text() << "\n";
-    out << "  the save alone: " << save.text() << "; of it, writing and syncing the file "
-        << file.text() << "\n";
-    out << "  for comparison, encoding through a JSON object: building it " << build.text()
-        << ", encoding it " << encode.text() << "\n";
-    out << "  the store file whole afterwards: " << (whole ? "yes" : "no") << "\n";
-    fixture.close();
-    return whole ? 0 : 1;
+    const double changedGoal = changedGoalMilliseconds
+            * std::max(1.0, double(presetCount) / changedGoalCount);
+    out << "leaving the preset list over " << presetCount << " General presets; window 1280 x 800, "
+        << rounds << " rounds of each\n";
+    out << "  unchanged store, to the Tools tab: " << leaves.unchangedToTools.text() << "; over "
+        << referenceCount << " presets " << reference.unchangedToTools.text()
+        << " (goal the same at any size) "
+        << verdict(sameAs(leaves.unchangedToTools, reference.unchangedToTools)) << "\n";
+    out << "    of it, the switch's handler: " << leaves.unchangedToToolsHandler.text() << "; over "
+        << referenceCount << " presets " << reference.unchangedToToolsHandler.text() << "\n";
+    out << "  unchanged store, to the preset editor: " << leaves.unchangedToEditor.text()
+        << "; over " << referenceCount << " presets " << reference.unchangedToEditor.text()
+        << " (goal the same at any size) "
+        << verdict(sameAs(leaves.unchangedToEditor, reference.unchangedToEditor)) << "\n";
+    out << "    \"presets.dat\" left as it was (bytes and modification time): "
+        << (leaves.unchangedKeptFile ? "yes" : "no") << " (goal yes) "
+        << verdict(leaves.unchangedKeptFile) << "\n";
+    out << "  a preset moved, to the Tools tab: " << leaves.changedToTools.text()
+        << " (goal within " << changedGoal << " ms) "
+        << verdict(leaves.changedToTools.max() <= changedGoal) << "\n";
+    out << "    \"presets.dat\" written with the move: " << (leaves.changedWroteFile ? "yes" : "no")
+        << " (goal yes) " << verdict(leaves.changedWroteFile) << "\n";
+    out << "  back into the list, which fills its table: " << leaves.back.text() << "\n";
+    out << "  heap memory that showing the list first took: "
+        << QString::number(leaves.listMebibytes, 'f', 1) << " MiB; over " << referenceCount
+        << " presets " << QString::number(reference.listMebibytes, 'f', 1) << " MiB\n";
+    out << "  the save alone: " << leaves.save.text() << "; of it, writing and syncing the file "
+        << leaves.file.text() << "\n";
+    out << "  for comparison, encoding through a JSON object: building it " << leaves.build.text()
+        << ", encoding it " << leaves.encode.text() << "\n";
+    // A change that did not reach the file is a fault, not a slow figure.
+    return leaves.changedWroteFile ? 0 : 1;
 }

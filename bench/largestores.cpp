@@ -77,9 +77,21 @@ void write(WindowFixture &fixture, const Sizes &sizes)
     const QList<Client> all = clients(sizes.clients);
     fixture.writeClients(all);
     const QStringList notes = noteTexts(sizes.notesPerClient);
-    for (const Client &client : all)
-        fixture.writeHistory(client, notes);
+    if (!notes.isEmpty()) {
+        for (const Client &client : all)
+            fixture.writeHistory(client, notes);
+    }
     fixture.writeMachines({});
+}
+
+int sizeArgument(int argc, char *argv[])
+{
+    constexpr int standard = 10000;
+    if (argc < 2)
+        return standard;
+    bool ok = false;
+    const int size = QString::fromLocal8Bit(argv[1]).toInt(&ok);
+    return ok && size > 0 ? size : standard;
 }
 
 } // namespace LargeStores

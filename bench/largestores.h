@@ -25,8 +25,12 @@ struct Sizes
     int programs = 0;
     int linesPerProgram = 0;
     int clients = 0;
+    // Without notes a client has no history file.
     int notesPerClient = 0;
 };
+
+// The store size that a window benchmark was given as its first argument, or 10,000.
+int sizeArgument(int argc, char *argv[]);
 
 // Every store file of the data folder, the settings choosing the General presets and programs
 // for their pages; the device registry and the Legitimate store are empty.

@@ -22,14 +22,32 @@ void Clients::initBase(const QString &folder)
 
 bool Clients::readBase()
 {
-    return StoreFile::readCollection(storePath(), *this);
+    fileNamesMended = false;
+    if (!StoreFile::readCollection(storePath(), *this, fileInStep))
+        return false;
+    // The new names are only in memory until the next save.
+    if (fileNamesMended)
+        fileInStep = StoreFile::FileState();
+    return true;
 }
 
 bool Clients::saveBase()
 {
     QJsonObject json;
     write(json);
-    return StoreFile::replaceFile(storePath(), json);
+    // A file that this store read or wrote whole and nobody touched since is known readable.
+    if (!StoreFile::replaceFile(storePath(), json, fileInStep))
+        return false;
+    markUnchanged();
+    fileInStep = StoreFile::fileState(storePath());
+    return true;
+}
+
+bool Clients::saveBaseWhenChanged()
+{
+    if (!isChanged() && StoreFile::fileState(storePath()) == fileInStep)
+        return true;
+    return saveBase();
 }
 
 void Clients::write(QJsonObject &json) const
@@ -54,6 +72,7 @@ void Clients::readDB(const QJsonObject &json)
         // Deleting either of two clients that share a file would remove the other's history.
         const QString shared = client.getFileNameText();
         client.createFileName();
+        fileNamesMended = true;
         qCWarning(recordsLog) << "Client" << client.getNameText() << "shares the history file name"
                               << shared << "and gets the new name" << client.getFileNameText();
         seen.insert(client.getFileNameText());
@@ -68,6 +87,11 @@ bool Clients::loadHistory()
 bool Clients::saveHistory()
 {
     return onHistoryFile(&History::saveBase);
+}
+
+bool Clients::saveHistoryWhenChanged()
+{
+    return onHistoryFile(&History::saveBaseWhenChanged);
 }
 
 bool Clients::onHistoryFile(bool (History::*operation)())

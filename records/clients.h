@@ -3,6 +3,7 @@
 #include "client.h"
 #include "database.h"
 #include "history.h"
+#include "storefile.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -16,6 +17,9 @@ public:
     void initBase(const QString &folder);
     bool readBase();
     bool saveBase();
+    // saveBase unless the store is as it was last read from or written to its file, and the
+    // file has not been touched since: then the file already holds what would be written.
+    bool saveBaseWhenChanged();
     void write(QJsonObject &json) const;
     void read(const QJsonObject &json);
     // Hides the container's reader: two clients may never share one history file.
@@ -25,6 +29,9 @@ public:
     // when there is no current client or its file name is not usable.
     bool loadHistory();
     bool saveHistory();
+    // saveHistory, touching no file when the history is as it was last read from or written
+    // to the current client's history file (History::saveBaseWhenChanged).
+    bool saveHistoryWhenChanged();
     bool deleteHistory();
 
     int getCustomersCount() const { return count; }
@@ -46,4 +53,8 @@ private:
     QString storePath() const;
 
     QString dataFolder;
+    // The file as it stood when the store last read or wrote it whole.
+    StoreFile::FileState fileInStep;
+    // Set by readDB when it gave a client a new history file name, which is not in the file.
+    bool fileNamesMended = false;
 };

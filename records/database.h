@@ -154,6 +154,25 @@ public:
         json[arrayKey] = array;
     }
 
+    // Whether the list may differ from what it was at the last markUnchanged. The mark keeps a
+    // copy of the list, which shares its records with it until anything changes them: every
+    // edit, insert, removal or move of a record, and every reading over the list, goes through
+    // a non-const access of items, after which the list holds records of its own. So telling
+    // costs nothing, and a change is noticed whichever way it was made. A pointer into items
+    // taken before the mark and written through after it would go unnoticed; none is kept
+    // that long. Until the list changes, the copy costs no memory.
+    bool isChanged() const
+    {
+        return markedCount < 0 || markedCount != count || !items.isSharedWith(markedItems);
+    }
+    // Called by the collections when the list is what their file holds: it was read from there
+    // or written there.
+    void markUnchanged() const
+    {
+        markedItems = items;
+        markedCount = count;
+    }
+
     QString filterText;
     int filterOn = 0;
     int cursor = 0;
@@ -161,6 +180,11 @@ public:
     QString arrayKey = QStringLiteral("--none--");
     QString version = QStringLiteral("0");
     QList<T> items;
+
+private:
+    // Bookkeeping of isChanged, which saving and reading may do on a const list.
+    mutable QList<T> markedItems;
+    mutable int markedCount = -1;
 
 protected:
     // The forwarding rule of every collection: act on the current record, or do nothing.

@@ -44,9 +44,13 @@ bool History::readBase()
     emptyList(programs);
 
     QJsonObject json;
-    if (!StoreFile::readFile(filePath, json))
+    bool decoded = false;
+    StoreFile::FileState file;
+    if (!StoreFile::readFile(filePath, json, &decoded, &file))
         return false;
     readBaseMem(json);
+    if (decoded)
+        markInStep(file);
     return true;
 }
 
@@ -65,7 +69,28 @@ bool History::saveBase()
     qCDebug(recordsLog).noquote() << "saveBase History" << filePath;
     QJsonObject json;
     saveBaseMem(json);
-    return StoreFile::replaceFile(filePath, json);
+    // A file that this history read or wrote whole and nobody touched since is known readable.
+    if (!StoreFile::replaceFile(filePath, json, fileInStep))
+        return false;
+    markInStep(StoreFile::fileState(filePath));
+    return true;
+}
+
+bool History::saveBaseWhenChanged()
+{
+    const bool changed = notes.isChanged() || presets.isChanged() || programs.isChanged();
+    // The state holds the path: a history bound to another client's file has changed.
+    if (!changed && StoreFile::fileState(filePath) == fileInStep)
+        return true;
+    return saveBase();
+}
+
+void History::markInStep(const StoreFile::FileState &file)
+{
+    notes.markUnchanged();
+    presets.markUnchanged();
+    programs.markUnchanged();
+    fileInStep = file;
 }
 
 void History::saveBaseMem(QJsonObject &json)

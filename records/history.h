@@ -3,6 +3,7 @@
 #include "notes.h"
 #include "presets.h"
 #include "programs.h"
+#include "storefile.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -22,6 +23,9 @@ public:
     // The three lists from the object of a history file; the filter of the notes goes off.
     void readBaseMem(const QJsonObject &json);
     bool saveBase();
+    // saveBase unless the three lists are as they were last read from or written to this
+    // history's file, and the file has not been touched since.
+    bool saveBaseWhenChanged();
     void saveBaseMem(QJsonObject &json);
 
     void createRecord(int type);
@@ -32,5 +36,9 @@ public:
     Presets presets;
 
 private:
+    void markInStep(const StoreFile::FileState &file);
+
     QString filePath;
+    // The file as it stood when the three lists were last read from or written to it whole.
+    StoreFile::FileState fileInStep;
 };

@@ -7,6 +7,7 @@
 
 #include <QByteArrayList>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -48,14 +49,54 @@ int listVersion(const QString &text)
     return version < 0 ? 50 : version;
 }
 
+// The store's presets by name and version, built once per import so that each line is one
+// look-up instead of a walk of the store. An import changes no preset's name or version, so
+// the index only has to learn the presets it adds.
+class PresetIndex
+{
+public:
+    explicit PresetIndex(const Presets &store)
+    {
+        matches.reserve(store.count);
+        for (int index = 0; index < store.count; ++index)
+            add(store.items.at(index), index);
+    }
+
+    // What findItem does: the number of presets with exactly this name and version, the
+    // cursor on the last of them (on the first preset when there is none), the filter off.
+    int find(Presets &store, const QString &name, int version) const
+    {
+        store.filterOn = 0;
+        const Match match = matches.value(Key{name, version});
+        store.cursor = match.count > 0 ? match.last : 0;
+        return match.count;
+    }
+
+    void add(const Preset &preset, int index)
+    {
+        Match &match = matches[Key{preset.getNameText(), preset.getVersionInt()}];
+        ++match.count;
+        match.last = index;
+    }
+
+private:
+    using Key = QPair<QString, int>;
+    struct Match
+    {
+        int count = 0;
+        int last = 0;
+    };
+    QHash<Key, Match> matches;
+};
+
 // Exchange records only update presets the store already holds.
-void importExchangeRecord(Presets &store, const QByteArrayList &fields)
+void importExchangeRecord(Presets &store, const PresetIndex &index, const QByteArrayList &fields)
 {
     const QString name = QString::fromUtf8(fields.at(0));
     const QString versionText = QString::fromUtf8(fields.at(1));
     int version = 0;
     StoreFile::parseInt(versionText, version);
-    const int matches = store.findItem(name, version);
+    const int matches = index.find(store, name, version);
     if (matches == 0)
         return;
     qCDebug(recordsLog).noquote() << "duplicate: " << matches << "nam" << name << "ver"
@@ -71,7 +112,8 @@ void importExchangeRecord(Presets &store, const QByteArrayList &fields)
 }
 
 // List records are Legitimate presets: they update a match or are added at the end.
-void importListRecord(Presets &store, const QByteArrayList &fields, int lineNumber)
+void importListRecord(Presets &store, PresetIndex &index, const QByteArrayList &fields,
+                      int lineNumber)
 {
     const QString name = QString::fromLatin1(fields.at(0)).trimmed();
     const int version = listVersion(QString::fromUtf8(fields.at(1)).trimmed());
@@ -80,7 +122,8 @@ void importListRecord(Presets &store, const QByteArrayList &fields, int lineNumb
     qCDebug(recordsLog).noquote() << "line " << lineNumber << "name" << name << version << variable
                                   << notes;
 
-    if (store.count == 0 || store.findItem(name, version) == 0) {
+    const bool added = store.count == 0 || index.find(store, name, version) == 0;
+    if (added) {
         Preset preset;
         preset.create();
         store.items.append(preset);
@@ -96,6 +139,8 @@ void importListRecord(Presets &store, const QByteArrayList &fields, int lineNumb
     preset.setNotesText(notes);
     preset.setForMachineInt(MachineClass::W2W3);
     preset.setObtainedInt(Origin::DnaList);
+    if (added)
+        index.add(preset, store.cursor);
 }
 
 QString exchangeLine(const Presets &store)
@@ -119,6 +164,7 @@ bool imex::importPresets(Presets &store)
         return true;
     }
     const int savedCursor = store.cursor;
+    PresetIndex index(store);
     Layout layout = Layout::None;
     bool columnLineSeen = false;
     for (int lineIndex = 0; !file.atEnd(); ++lineIndex) {
@@ -130,7 +176,7 @@ bool imex::importPresets(Presets &store)
             } else if (fields.at(0) == listFirstName) {
                 layout = Layout::List;
                 if (hasFields(fields, listColumns, lineIndex + 1))
-                    importListRecord(store, fields, lineIndex + 1);
+                    importListRecord(store, index, fields, lineIndex + 1);
             } else {
                 qCWarning(recordsLog).noquote()
                         << "Preset import:" << fileName
@@ -140,7 +186,7 @@ bool imex::importPresets(Presets &store)
             }
         } else if (layout == Layout::List) {
             if (hasFields(fields, listColumns, lineIndex + 1))
-                importListRecord(store, fields, lineIndex + 1);
+                importListRecord(store, index, fields, lineIndex + 1);
         } else if (lineIndex == 1) {
             columnLineSeen = line == columnLine;
             if (!columnLineSeen) {
@@ -149,7 +195,7 @@ bool imex::importPresets(Presets &store)
                 break;
             }
         } else if (columnLineSeen && hasFields(fields, exchangeColumns, lineIndex + 1)) {
-            importExchangeRecord(store, fields);
+            importExchangeRecord(store, index, fields);
         }
     }
     restoreCursor(store, savedCursor);

@@ -3,7 +3,6 @@
 #include "recordslog.h"
 #include "storefile.h"
 
-#include <QCborStreamWriter>
 #include <QUuid>
 
 Presets::Presets()
@@ -25,10 +24,12 @@ bool Presets::readBase()
     qCDebug(recordsLog).noquote() << "readBase presets" << fileName;
     QJsonObject json;
     bool decoded = false;
+    StoreFile::FileState file;
     // An undecodable file is copied aside by readFile, so the next save cannot destroy it.
-    if (!StoreFile::readFile(fileName, json, &decoded))
+    if (!StoreFile::readFile(fileName, json, &decoded, &file) || !readStore(json, decoded))
         return false;
-    return readStore(json, decoded);
+    markInStep(file);
+    return true;
 }
 
 bool Presets::readBaseMem(const QByteArray &bytes)
@@ -52,39 +53,53 @@ bool Presets::readStore(const QJsonObject &json, bool decoded)
 bool Presets::saveBase() const
 {
     qCDebug(recordsLog).noquote() << "saveBase presets" << fileName;
-    return StoreFile::writeBytes(fileName, encodeStore());
+    if (!StoreFile::writeBytes(fileName, encodeStore()))
+        return false;
+    markInStep(StoreFile::fileState(fileName));
+    return true;
+}
+
+bool Presets::saveBaseWhenChanged() const
+{
+    if (!isChanged() && StoreFile::fileState(fileName) == fileInStep)
+        return true;
+    return saveBase();
+}
+
+void Presets::markInStep(const StoreFile::FileState &file) const
+{
+    markUnchanged();
+    fileInStep = file;
 }
 
 // The bytes of StoreFile::encode() of writeDB()'s object, written straight from the records.
-// Building that object costs three times what encoding it does, too much for a store of
-// 10,000 presets that is saved whenever its list is left.
+// Building that object costs several times what encoding it does, too much for a store of
+// tens of thousands of presets that is saved whenever its list is left changed.
 QByteArray Presets::encodeStore() const
 {
     QByteArray bytes;
-    QCborStreamWriter writer(&bytes);
-    const auto text = [&writer](const QString &key, const QString &value) {
-        writer.append(key);
-        writer.append(value);
+    // About what a preset of ordinary texts takes.
+    bytes.reserve(64 + items.size() * 160);
+    const auto text = [&bytes](const QString &key, const QString &value) {
+        StoreFile::appendText(bytes, key);
+        StoreFile::appendText(bytes, value);
     };
     // The object's keys are sorted, and its encoding keeps that order.
     const QString versionKey = QStringLiteral("version");
     const bool arrayFirst = arrayKey < versionKey;
-    writer.startMap(2);
+    StoreFile::appendMapHead(bytes, 2);
     if (!arrayFirst)
         text(versionKey, version);
-    writer.append(arrayKey);
-    writer.startArray(quint64(items.size()));
+    StoreFile::appendText(bytes, arrayKey);
+    StoreFile::appendArrayHead(bytes, items.size());
     for (const Preset &preset : items) {
         const auto members = preset.storedMembers();
-        writer.startMap(members.size());
+        StoreFile::appendMapHead(bytes, qsizetype(members.size()));
         for (const Preset::StoredMember &member : members)
             text(member.key, member.value);
-        writer.endMap();
     }
-    writer.endArray();
     if (arrayFirst)
         text(versionKey, version);
-    writer.endMap();
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "preset.h"
+#include "storefile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,6 +20,9 @@ public:
     // brings something else must not wipe the library.
     bool readBaseMem(const QByteArray &bytes);
     bool saveBase() const;
+    // saveBase unless the store is as it was last read from or written to its file, and the
+    // file has not been touched since: then the file already holds what would be written.
+    bool saveBaseWhenChanged() const;
     QByteArray saveBaseMem() const { return {}; }
 
     int eraseItem();
@@ -70,4 +74,8 @@ public:
 private:
     bool readStore(const QJsonObject &json, bool decoded);
     QByteArray encodeStore() const;
+    void markInStep(const StoreFile::FileState &file) const;
+
+    // The file as it stood when the store last read or wrote it whole.
+    mutable StoreFile::FileState fileInStep;
 };

@@ -19,12 +19,19 @@ void Programs::initBase(const QString &folder)
 bool Programs::readBase()
 {
     // An undecodable file reads as an empty store; it has been copied aside by then.
-    return StoreFile::readCollection(fileName, *this);
+    return StoreFile::readCollection(fileName, *this, fileInStep);
 }
 
 bool Programs::saveBase() const
 {
-    return StoreFile::saveCollection(fileName, *this);
+    return StoreFile::saveCollection(fileName, *this, fileInStep);
+}
+
+bool Programs::saveBaseWhenChanged() const
+{
+    if (!isChanged() && StoreFile::fileState(fileName) == fileInStep)
+        return true;
+    return saveBase();
 }
 
 bool Programs::write(QJsonObject &json) const

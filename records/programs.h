@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "programinfo.h"
+#include "storefile.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -17,6 +18,9 @@ public:
     void initBase(const QString &folder);
     bool readBase();
     bool saveBase() const;
+    // saveBase unless the store is as it was last read from or written to its file, and the
+    // file has not been touched since: then the file already holds what would be written.
+    bool saveBaseWhenChanged() const;
     bool write(QJsonObject &json) const;
     bool read(const QJsonObject &json);
 
@@ -74,4 +78,8 @@ public:
     bool notLastCommands() const;
 
     QString fileName;
+
+private:
+    // The file as it stood when the store last read or wrote it whole.
+    mutable StoreFile::FileState fileInStep;
 };

@@ -12,9 +12,12 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -40,6 +43,24 @@ QString asideCopyOf(const QString &path, const QByteArray &bytes)
             return copyPath;
     }
     return {};
+}
+
+// Copies an unreadable file aside, once for the same bytes; returns the copy's path or "".
+QString keepAside(const QString &path, const QByteArray &bytes)
+{
+    // The same bytes are kept once: the save after a read finds the read's copy.
+    const QString existing = asideCopyOf(path, bytes);
+    if (!existing.isEmpty())
+        return existing;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString aside = path + QStringLiteral(".unreadable-") + stamp;
+    if (QFile::exists(aside) || !QFile::copy(path, aside)) {
+        qCWarning(recordsLog).noquote()
+                << "Unreadable data file" << path << "could not be kept aside as" << aside;
+        return {};
+    }
+    qCWarning(recordsLog).noquote() << "Unreadable data file" << path << "kept aside as" << aside;
+    return aside;
 }
 
 // QSaveFile links its finished temporary file as "<name>." plus six letters and renames that
@@ -92,14 +113,112 @@ QByteArray encode(const QJsonObject &object)
     return QCborValue::fromJsonValue(QJsonValue(object)).toCbor();
 }
 
+namespace {
+
+bool isMapValue(const QCborValue &value, const QCborParserError &error)
+{
+    return error.error == QCborError::NoError && value.isMap();
+}
+
+} // namespace
+
 QJsonObject decode(const QByteArray &bytes, bool *decoded)
 {
     QCborParserError error;
     const QCborValue value = QCborValue::fromCbor(bytes, &error);
-    const bool isMap = error.error == QCborError::NoError && value.isMap();
+    const bool isMap = isMapValue(value, error);
     if (decoded)
         *decoded = isMap;
     return isMap ? value.toMap().toJsonObject() : QJsonObject();
+}
+
+namespace {
+
+enum CborMajorType : quint8 { TextString = 3, Array = 4, Map = 5 };
+
+void appendHead(QByteArray &bytes, CborMajorType type, quint64 value)
+{
+    const char major = char(type << 5);
+    if (value < 24) {
+        bytes.append(char(major | char(value)));
+        return;
+    }
+    int length = 8;
+    char additional = 27;
+    if (value <= 0xff) {
+        length = 1;
+        additional = 24;
+    } else if (value <= 0xffff) {
+        length = 2;
+        additional = 25;
+    } else if (value <= 0xffffffffu) {
+        length = 4;
+        additional = 26;
+    }
+    bytes.append(char(major | additional));
+    for (int shift = 8 * (length - 1); shift >= 0; shift -= 8)
+        bytes.append(char((value >> shift) & 0xff));
+}
+
+} // namespace
+
+void appendMapHead(QByteArray &bytes, qsizetype size)
+{
+    appendHead(bytes, Map, quint64(size));
+}
+
+void appendArrayHead(QByteArray &bytes, qsizetype size)
+{
+    appendHead(bytes, Array, quint64(size));
+}
+
+void appendText(QByteArray &bytes, QStringView text)
+{
+    // Most texts of a store are plain ASCII, whose UTF-8 is one byte per character.
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](QChar character) { return character.unicode() < 0x80; });
+    if (!ascii) {
+        const QByteArray utf8 = text.toUtf8();
+        appendHead(bytes, TextString, quint64(utf8.size()));
+        bytes.append(utf8);
+        return;
+    }
+    appendHead(bytes, TextString, quint64(text.size()));
+    const qsizetype start = bytes.size();
+    bytes.resize(start + text.size());
+    char *out = bytes.data() + start;
+    for (const QChar character : text)
+        *out++ = char(character.unicode());
+}
+
+bool decodesToMap(const QByteArray &bytes)
+{
+    QCborParserError error;
+    const QCborValue value = QCborValue::fromCbor(bytes, &error);
+    return isMapValue(value, error);
+}
+
+FileState fileState(const QString &path)
+{
+    FileState state;
+    state.path = path;
+#ifdef Q_OS_LINUX
+    struct stat info;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return state;
+    state.size = qint64(info.st_size);
+    // A save puts a new file in place, so the file's identity tells a rewrite within the
+    // same clock tick apart.
+    state.identity = qint64(info.st_ino);
+    state.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+#else
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return state;
+    state.size = info.size();
+    state.modified = info.lastModified().toMSecsSinceEpoch();
+#endif
+    return state;
 }
 
 bool writeFile(const QString &path, const QJsonObject &object)
@@ -136,19 +255,20 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return true;
 }
 
-bool replaceFile(const QString &path, const QJsonObject &object)
+bool replaceFile(const QString &path, const QJsonObject &object, const FileState &readable)
 {
-    const QByteArray bytes = readAll(path);
-    bool isMap = false;
-    decode(bytes, &isMap);
-    if (!bytes.isEmpty() && !isMap && keepAsideIfUnreadable(path, bytes).isEmpty()) {
-        qCWarning(recordsLog).noquote() << "Not replacing unreadable data file" << path;
-        return false;
+    if (!readable.isValid() || fileState(path) != readable) {
+        const QByteArray bytes = readAll(path);
+        if (!bytes.isEmpty() && !decodesToMap(bytes) && QFile::exists(path)
+            && keepAside(path, bytes).isEmpty()) {
+            qCWarning(recordsLog).noquote() << "Not replacing unreadable data file" << path;
+            return false;
+        }
     }
     return writeFile(path, object);
 }
 
-bool readFile(const QString &path, QJsonObject &object, bool *decoded)
+bool readFile(const QString &path, QJsonObject &object, bool *decoded, FileState *state)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -160,10 +280,12 @@ bool readFile(const QString &path, QJsonObject &object, bool *decoded)
     }
     const QByteArray bytes = file.readAll();
     file.close();
+    if (state)
+        *state = fileState(path);
     bool isMap = false;
     object = decode(bytes, &isMap);
-    if (!isMap)
-        keepAsideIfUnreadable(path, bytes);
+    if (!isMap && !bytes.isEmpty())
+        keepAside(path, bytes);
     if (decoded)
         *decoded = isMap;
     return true;
@@ -172,25 +294,9 @@ bool readFile(const QString &path, QJsonObject &object, bool *decoded)
 QString keepAsideIfUnreadable(const QString &path, const QByteArray &bytes)
 {
     // An empty file holds nothing worth keeping.
-    if (bytes.isEmpty() || !QFile::exists(path))
+    if (bytes.isEmpty() || !QFile::exists(path) || decodesToMap(bytes))
         return {};
-    bool isMap = false;
-    decode(bytes, &isMap);
-    if (isMap)
-        return {};
-    // The same bytes are kept once: the save after a read finds the read's copy.
-    const QString existing = asideCopyOf(path, bytes);
-    if (!existing.isEmpty())
-        return existing;
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    const QString aside = path + QStringLiteral(".unreadable-") + stamp;
-    if (QFile::exists(aside) || !QFile::copy(path, aside)) {
-        qCWarning(recordsLog).noquote()
-                << "Unreadable data file" << path << "could not be kept aside as" << aside;
-        return {};
-    }
-    qCWarning(recordsLog).noquote() << "Unreadable data file" << path << "kept aside as" << aside;
-    return aside;
+    return keepAside(path, bytes);
 }
 
 bool readString(const QJsonObject &json, const QString &key, QString &value)

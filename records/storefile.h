@@ -19,6 +19,34 @@ QByteArray encode(const QJsonObject &object);
 // The object of the bytes, or an empty object when they are not a CBOR map; decoded (when
 // given) tells which.
 QJsonObject decode(const QByteArray &bytes, bool *decoded = nullptr);
+// Whether decode would find a CBOR map in the bytes, without turning it into JSON.
+bool decodesToMap(const QByteArray &bytes);
+
+// Parts of encode's output for a store that writes its bytes straight from its records: the
+// head of a map or an array of size entries, and a text string, each in the form that encode
+// gives it (the shortest head, the text as UTF-8).
+void appendMapHead(QByteArray &bytes, qsizetype size);
+void appendArrayHead(QByteArray &bytes, qsizetype size);
+void appendText(QByteArray &bytes, QStringView text);
+
+// A file as it stood at one moment, enough to tell later whether anything wrote, replaced or
+// removed it since. A missing file has no state (isValid false).
+struct FileState
+{
+    QString path;
+    qint64 size = -1;
+    qint64 identity = -1;
+    qint64 modified = -1;
+
+    bool isValid() const { return size >= 0; }
+    bool operator==(const FileState &other) const
+    {
+        return path == other.path && size == other.size && identity == other.identity
+                && modified == other.modified;
+    }
+    bool operator!=(const FileState &other) const { return !(*this == other); }
+};
+FileState fileState(const QString &path);
 
 // Writes the whole object atomically (the old file stays until the new one is complete) and
 // syncs the folder, so that the new name survives a power loss. After the save, the complete
@@ -29,30 +57,46 @@ bool writeFile(const QString &path, const QJsonObject &object);
 bool writeBytes(const QString &path, const QByteArray &bytes);
 // False with the warning "Couldn't open save file." when the file cannot be opened. A file
 // whose bytes do not decode gives an empty object (decoded false) and is copied aside first,
-// so that a later save cannot destroy the only copy.
-bool readFile(const QString &path, QJsonObject &object, bool *decoded = nullptr);
+// so that a later save cannot destroy the only copy. state, when given, gets the file's state
+// as it was read.
+bool readFile(const QString &path, QJsonObject &object, bool *decoded = nullptr,
+              FileState *state = nullptr);
 // writeFile for a file that is about to be replaced: an existing file that does not decode is
-// kept aside first, and when that fails nothing is written (false).
-bool replaceFile(const QString &path, const QJsonObject &object);
+// kept aside first, and when that fails nothing is written (false). A file still in the state
+// readable gives (the state in which its store last read it whole, or wrote it) is known to
+// decode and is not read again.
+bool replaceFile(const QString &path, const QJsonObject &object,
+                 const FileState &readable = FileState());
 // The file procedures of a collection store: the whole list read from, or written to, one
 // file. The store's own type is used, so that a store which hides readDB reads through its own.
 // Reading is false, with the store untouched, when the file cannot be opened; bytes that do
-// not decode give an empty store.
+// not decode give an empty store. After a read of bytes that decoded, or a write, the list is
+// marked unchanged and inStep gets the file's state.
 template<typename Store>
-bool readCollection(const QString &path, Store &store)
+bool readCollection(const QString &path, Store &store, FileState &inStep)
 {
     QJsonObject json;
-    if (!readFile(path, json))
+    bool decoded = false;
+    FileState file;
+    if (!readFile(path, json, &decoded, &file))
         return false;
     store.readDB(json);
+    if (decoded) {
+        store.markUnchanged();
+        inStep = file;
+    }
     return true;
 }
 template<typename Store>
-bool saveCollection(const QString &path, const Store &store)
+bool saveCollection(const QString &path, const Store &store, FileState &inStep)
 {
     QJsonObject json;
     store.writeDB(json);
-    return writeFile(path, json);
+    if (!writeFile(path, json))
+        return false;
+    store.markUnchanged();
+    inStep = fileState(path);
+    return true;
 }
 // Copies an existing file that holds bytes but does not decode to
 // "<path>.unreadable-<yyyyMMdd-hhmmss>" and warns; returns the copy's path or "".

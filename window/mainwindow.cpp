@@ -70,6 +70,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // The form left the preset list current, so this is a tab change that writes the client
     // store.
     ui->MainPage->setCurrentIndex(MainTab::Clients);
+    startingUp = false;
     updateClientsTable();
 
     resizeTimer = new QTimer(this);
@@ -180,7 +181,12 @@ void MainWindow::saveBeforeClose()
     notesPoll();
     switch (currentTab) {
     case MainTab::Clients:
-        clientStore.saveBase();
+        // Every start writes the list, so that its file is in this program's own form; later
+        // leaves write it only when a client changed.
+        if (startingUp)
+            clientStore.saveBase();
+        else
+            clientStore.saveBaseWhenChanged();
         readClient();
         ui->lineEdit_clientSelection_search->clear();
         break;

@@ -40,6 +40,10 @@ QT_END_NAMESPACE
 // State of the system-info line at the right of the info bar.
 enum SYSTEM_INFO_STATE { SYSTEM_INFO_PROGRAM_STARTING = 0, SYSTEM_INFO_BLANK = 2 };
 
+// Whether a store is written whatever it holds, or only when it changed since it was last read
+// from or written to its file (as when its tab is left).
+enum class StoreSave { Always, WhenChanged };
+
 // The application's one window and the owner of every store, the device registry with its five
 // device slots, the dialogs and the two timers. The definitions are split by concern over the
 // mainwindow_<part>.cpp files named above each group below; by-name slots (on_<object>_<signal>)
@@ -326,7 +330,7 @@ private:
     // Every operation on the current client starts here.
     bool selectLoadedClient();
     // Writes the loaded client's history file; nothing when no client is loaded.
-    bool saveLoadedHistory();
+    bool saveLoadedHistory(StoreSave when = StoreSave::Always);
     // Whether a client is open whose own presets and programs a list may edit: without one, a
     // new record of the Client store would live in memory only and be lost.
     bool clientStoresEditable() const;
@@ -362,7 +366,7 @@ private:
     void setTabTitle(int tab, const QString &prefix, const QString &name);
     // The General programs or the loaded client's, and the file that holds them.
     Programs *programStoreOf(bool general);
-    void saveProgramStore(bool general);
+    void saveProgramStore(bool general, StoreSave when = StoreSave::Always);
     // Index in programEditStore of the program open in the editor, or -1 when it has none.
     int editedProgramIndex() const;
     void insertNewProgram();
@@ -390,7 +394,7 @@ private:
     void PresetsEditEnable(bool on);
     // The store of a PresetType code and the file that holds it.
     Presets *presetStoreOf(int type);
-    void savePresetStore(int type);
+    void savePresetStore(int type, StoreSave when = StoreSave::Always);
     // Index in presetEditStore of the preset open in the editor, or -1 when it has none.
     int editedPresetIndex() const;
     void insertNewPreset();
@@ -472,6 +476,8 @@ private:
 
     // Window state.
     int currentTab = 0;
+    // Until the constructor's own tab change, which writes the client list whatever it holds.
+    bool startingUp = true;
     int systemInfoState = 0;
     int systemInfoNextState = 0;
     int systemInfoCountdown = 0;

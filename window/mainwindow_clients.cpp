@@ -144,9 +144,12 @@ bool MainWindow::clientStoresEditable() const
     return clientLoaded && !ui->lineEdit_client_name->text().isEmpty();
 }
 
-bool MainWindow::saveLoadedHistory()
+bool MainWindow::saveLoadedHistory(StoreSave when)
 {
-    return selectLoadedClient() && clientStore.saveHistory();
+    if (!selectLoadedClient())
+        return false;
+    return when == StoreSave::Always ? clientStore.saveHistory()
+                                     : clientStore.saveHistoryWhenChanged();
 }
 
 void MainWindow::unloadClient()
@@ -284,9 +287,11 @@ void MainWindow::updateClientsTable()
     }
     // The walk leaves the cursor past the last client; selectLoadedClient puts it back.
     const QList<int> rows = visibleRecords(clientStore);
+    // Rows far down a long list are filled when shown, from the records as they are now.
+    const QList<Client> clients = clientStore.items;
     const QString editTip = tr("Double click to edit");
-    fillReadOnlyTable(table, int(rows.size()), [&](int row) {
-        const Client &client = clientStore.items.at(rows.at(row));
+    fillReadOnlyTable(table, int(rows.size()), [table, rows, clients, editTip](int row) {
+        const Client &client = clients.at(rows.at(row));
         setReadOnlyCell(table, row, 0, client.getNameText(), editTip);
         setReadOnlyCell(table, row, 1, client.getNotes1Text(), client.getNotes1Text());
         setReadOnlyCell(table, row, 2, client.getNotes2Text(), client.getNotes2Text());

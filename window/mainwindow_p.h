@@ -79,10 +79,18 @@ QString plainToolTip(const QString &text);
 QTableWidgetItem *readOnlyCell(const QString &text, const QString &toolTip = QString());
 // Gives a read-only list table rowCount rows and fills each through fill(row). The cells the
 // table already has are reused, so a search keystroke on a long list allocates only for the
-// rows that it did not show before.
+// rows that it did not show before. The first thousand rows are filled at once, any other row
+// when the view first paints it or shows its tool tip; so fill must hold what it shows rather
+// than refer to a store that may change meanwhile.
 void fillReadOnlyTable(QTableWidget *table, int rowCount, const std::function<void(int)> &fill);
+// A list table's cell, its text and tool tip set; nothing for a cell beyond the table. The
+// view is not told: for the fill of fillReadOnlyTable, which repaints the table afterwards.
 void setReadOnlyCell(QTableWidget *table, int row, int column, const QString &text,
                      const QString &toolTip = QString());
+// A read-only cell rewritten in place, the view told, so that an editor open in the table
+// keeps its cell.
+void rewriteCell(QTableWidget *table, int row, int column, const QString &text,
+                 const QString &toolTip = QString());
 
 // The records of a store with exactly this name and version: how many, and the index of the
 // last of them (-1 with none). Unlike findItem it leaves the store's filter and cursor alone,

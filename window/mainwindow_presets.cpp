@@ -67,25 +67,24 @@ Presets *MainWindow::presetStoreOf(int type)
     }
 }
 
-void MainWindow::savePresetStore(int type)
+void MainWindow::savePresetStore(int type, StoreSave when)
 {
-    switch (type) {
-    case PresetType::Genuine:
-        genuinePresets.saveBase();
-        break;
-    case PresetType::General:
-        generalPresets.saveBase();
-        break;
-    default:
+    if (type != PresetType::Genuine && type != PresetType::General) {
         // The client's presets live in its history file.
-        saveLoadedHistory();
-        break;
+        saveLoadedHistory(when);
+        return;
     }
+    const Presets *store = presetStoreOf(type);
+    if (when == StoreSave::Always)
+        store->saveBase();
+    else
+        store->saveBaseWhenChanged();
 }
 
 void MainWindow::savePresets()
 {
-    savePresetStore(appSettings.getPresetsGenuine());
+    // A long list is often left as it was, and its file then already holds it.
+    savePresetStore(appSettings.getPresetsGenuine(), StoreSave::WhenChanged);
 }
 
 void MainWindow::setPresetType(int type)
@@ -152,12 +151,14 @@ void MainWindow::updatePresetsTable()
         return;
     }
     const QList<int> rows = visibleRecords(*presetListStore);
+    // Rows far down a long list are filled when shown, from the records as they are now.
+    const QList<Preset> presets = presetListStore->items;
     const QString addTip = tr("Double click to add to program");
     const QString editTip = tr("Double click to edit");
     // Every row is as high as the header's default section.
     table->verticalHeader()->setDefaultSectionSize(presetRowHeight);
-    fillReadOnlyTable(table, int(rows.size()), [&](int row) {
-        const Preset &preset = presetListStore->items.at(rows.at(row));
+    fillReadOnlyTable(table, int(rows.size()), [table, rows, presets, addTip, editTip](int row) {
+        const Preset &preset = presets.at(rows.at(row));
         setReadOnlyCell(table, row, 0, preset.getNameText(), addTip);
         setReadOnlyCell(table, row, 1, preset.getVersionText(), addTip);
         setReadOnlyCell(table, row, 2, preset.getNotesText(), preset.getNotesText());

@@ -61,12 +61,14 @@ Programs *MainWindow::programStoreOf(bool general)
     return general ? &generalPrograms : &clientStore.history.programs;
 }
 
-void MainWindow::saveProgramStore(bool general)
+void MainWindow::saveProgramStore(bool general, StoreSave when)
 {
-    if (general)
+    if (!general)
+        saveLoadedHistory(when);
+    else if (when == StoreSave::Always)
         generalPrograms.saveBase();
     else
-        saveLoadedHistory();
+        generalPrograms.saveBaseWhenChanged();
 }
 
 void MainWindow::readPrograms()
@@ -93,7 +95,8 @@ void MainWindow::readPrograms()
 
 void MainWindow::savePrograms()
 {
-    saveProgramStore(appSettings.getProgramsGenuine());
+    // A long list is often left as it was, and its file then already holds it.
+    saveProgramStore(appSettings.getProgramsGenuine(), StoreSave::WhenChanged);
 }
 
 void MainWindow::setProgramType(bool general)
@@ -114,9 +117,11 @@ void MainWindow::updateProgramsTable()
         return;
     }
     const QList<int> rows = visibleRecords(*programListStore);
+    // Rows far down a long list are filled when shown, from the records as they are now.
+    const QList<ProgramInfo> programs = programListStore->items;
     const QString editTip = tr("Double click to edit");
-    fillReadOnlyTable(table, int(rows.size()), [&](int row) {
-        const ProgramInfo &program = programListStore->items.at(rows.at(row));
+    fillReadOnlyTable(table, int(rows.size()), [table, rows, programs, editTip](int row) {
+        const ProgramInfo &program = programs.at(rows.at(row));
         setReadOnlyCell(table, row, 0, program.getNameText(), editTip);
         setReadOnlyCell(table, row, 1, program.getVersionText(), editTip);
         setReadOnlyCell(table, row, 2, program.getNotesText(), program.getNotesText());
@@ -392,16 +397,16 @@ void MainWindow::updateProgramTable()
                 total += qMax(ownMinutes, 0);
             }
         }
-        setReadOnlyCell(table, row, ProgramColumn::Store, store);
-        setReadOnlyCell(table, row, ProgramColumn::Name, line.getNameText());
-        setReadOnlyCell(table, row, ProgramColumn::Version, line.getVersionText());
-        setReadOnlyCell(table, row, ProgramColumn::Notes, notes);
-        setReadOnlyCell(table, row, ProgramColumn::Time, time,
-                        timeEditable ? tr("Double click to change time") : QString());
+        rewriteCell(table, row, ProgramColumn::Store, store);
+        rewriteCell(table, row, ProgramColumn::Name, line.getNameText());
+        rewriteCell(table, row, ProgramColumn::Version, line.getVersionText());
+        rewriteCell(table, row, ProgramColumn::Notes, notes);
+        rewriteCell(table, row, ProgramColumn::Time, time,
+                    timeEditable ? tr("Double click to change time") : QString());
         QTableWidgetItem *timeCell = table->item(row, ProgramColumn::Time);
         const Qt::ItemFlags readOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
         timeCell->setFlags(timeEditable ? readOnly | Qt::ItemIsEditable : readOnly);
-        setReadOnlyCell(table, row, ProgramColumn::Frequency, frequency);
+        rewriteCell(table, row, ProgramColumn::Frequency, frequency);
         qCDebug(windowLog) << "program" << line.getNameText();
     }
     ui->label_program_totalTime->setText(QString::number(total));

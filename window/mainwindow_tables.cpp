@@ -2,9 +2,141 @@
 
 #include "mainwindow_p.h"
 
+#include <QBitArray>
+#include <QEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+// Rows that a refill fills at once, more than any window shows. The others are filled when the
+// view first paints them or shows a tool tip for one of them: filling a row costs a visit of
+// each of its cells, which a list of tens of thousands of rows cannot afford per keystroke,
+// and cells that are never shown would only hold memory.
+constexpr int rowsFilledAtOnce = 1000;
+
+// A cell of a list table. Its text and tool tip are plain members, which the view asks for
+// only for the rows it paints: a refill sets every cell of every row shown, and setText and
+// setToolTip would each search the item's values, compare and tell the model, for rows that
+// mostly are never painted. Setting them from outside still goes through the item's own way.
+class ListCell : public QTableWidgetItem
+{
+public:
+    static constexpr int cellType = QTableWidgetItem::UserType + 1;
+
+    ListCell(const QString &text, const QString &toolTip)
+        : QTableWidgetItem(cellType), shownText(text), shownToolTip(toolTip)
+    {
+        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    }
+
+    // The view is not told: the refill repaints the table once it is done.
+    void show(const QString &text, const QString &toolTip)
+    {
+        shownText = text;
+        shownToolTip = toolTip;
+    }
+
+    QVariant data(int role) const override
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return shownText;
+        case Qt::ToolTipRole:
+            return shownToolTip.isEmpty() ? QVariant() : QVariant(shownToolTip);
+        default:
+            return QTableWidgetItem::data(role);
+        }
+    }
+
+    void setData(int role, const QVariant &value) override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            shownText = value.toString();
+        else if (role == Qt::ToolTipRole)
+            shownToolTip = value.toString();
+        QTableWidgetItem::setData(role, value);
+    }
+
+    QTableWidgetItem *clone() const override { return new ListCell(*this); }
+
+private:
+    QString shownText;
+    QString shownToolTip;
+};
+
+// The rows of a list table that its last refill left until they are shown. The fill holds
+// what it shows, so a store that changes meanwhile costs nothing here: every change of a list
+// refills it, which replaces the fill.
+class RowsWhenShown : public QObject
+{
+public:
+    explicit RowsWhenShown(QTableWidget *table) : QObject(table), table(table)
+    {
+        table->viewport()->installEventFilter(this);
+    }
+
+    static RowsWhenShown *of(QTableWidget *table)
+    {
+        for (QObject *child : table->children()) {
+            if (auto *rows = dynamic_cast<RowsWhenShown *>(child))
+                return rows;
+        }
+        return new RowsWhenShown(table);
+    }
+
+    void start(int from, const std::function<void(int)> &fillRow)
+    {
+        fill = fillRow;
+        rowCount = table->rowCount();
+        filled = QBitArray(rowCount);
+        filled.fill(true, 0, from);
+    }
+
+    void stop()
+    {
+        fill = nullptr;
+        filled.clear();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (fill && (event->type() == QEvent::Paint || event->type() == QEvent::ToolTip))
+            fillShownRows();
+        return false;
+    }
+
+private:
+    void fillShownRows()
+    {
+        // Anything that set the row count since has made the rows mean other records.
+        if (table->rowCount() != rowCount) {
+            stop();
+            return;
+        }
+        const int first = std::max(table->rowAt(0), 0);
+        const int last = table->rowAt(table->viewport()->height() - 1);
+        const QSignalBlocker blocker(table->model());
+        for (int row = first; row <= (last < 0 ? rowCount - 1 : last); ++row) {
+            if (!filled.testBit(row)) {
+                fill(row);
+                filled.setBit(row);
+            }
+        }
+    }
+
+    QTableWidget *table;
+    std::function<void(int)> fill;
+    QBitArray filled;
+    int rowCount = 0;
+};
+
+} // namespace
 
 void setColumnWidths(QTableWidget *table, const QList<int> &widths)
 {
@@ -44,22 +176,41 @@ QTableWidgetItem *readOnlyCell(const QString &text, const QString &toolTip)
 
 void fillReadOnlyTable(QTableWidget *table, int rowCount, const std::function<void(int)> &fill)
 {
+    RowsWhenShown *whenShown = RowsWhenShown::of(table);
+    whenShown->stop();
     table->setUpdatesEnabled(false);
     table->setRowCount(rowCount);
+    const int now = std::min(rowCount, rowsFilledAtOnce);
     {
         // One change signal per cell would cost more than the cells themselves. Nothing else
         // listens to a list table's cell changes: it has no editors and no sorting, so the
         // view only has to be repainted afterwards.
         const QSignalBlocker blocker(table->model());
-        for (int row = 0; row < rowCount; ++row)
+        for (int row = 0; row < now; ++row)
             fill(row);
     }
+    if (now < rowCount)
+        whenShown->start(now, fill);
     table->setUpdatesEnabled(true);
     table->viewport()->update();
 }
 
 void setReadOnlyCell(QTableWidget *table, int row, int column, const QString &text,
                      const QString &toolTip)
+{
+    // A cell beyond the table would not be taken by it.
+    if (row >= table->rowCount() || column >= table->columnCount())
+        return;
+    QTableWidgetItem *cell = table->item(row, column);
+    if (!cell || cell->type() != ListCell::cellType) {
+        table->setItem(row, column, new ListCell(text, plainToolTip(toolTip)));
+        return;
+    }
+    static_cast<ListCell *>(cell)->show(text, plainToolTip(toolTip));
+}
+
+void rewriteCell(QTableWidget *table, int row, int column, const QString &text,
+                 const QString &toolTip)
 {
     QTableWidgetItem *cell = table->item(row, column);
     if (!cell) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -12,6 +13,7 @@
 #ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -192,6 +194,32 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(bytes) == bytes.size();
+}
+
+FileStamp fileStamp(const QString &path)
+{
+    FileStamp stamp;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return stamp;
+    stamp.bytes = readFileBytes(path);
+    stamp.modified = info.lastModified();
+#ifdef Q_OS_LINUX
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+        stamp.identity = qint64(status.st_ino);
+#else
+    stamp.identity = 0;
+#endif
+    return stamp;
+}
+
+bool ageFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite)
+            && file.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)),
+                                QFileDevice::FileModificationTime);
 }
 
 WriteSizeCap::WriteSizeCap(qint64 bytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -66,6 +67,24 @@ QRegularExpression writeFailedWarning(const QString &path);
 
 QByteArray readFileBytes(const QString &path);
 bool writeFileBytes(const QString &path, const QByteArray &bytes);
+
+// A file's bytes, modification time and identity (its inode): every save puts a new file in
+// place, so a file that no save touched keeps all three. A missing file has identity -1.
+struct FileStamp
+{
+    QByteArray bytes;
+    QDateTime modified;
+    qint64 identity = -1;
+
+    bool operator==(const FileStamp &other) const
+    {
+        return bytes == other.bytes && modified == other.modified && identity == other.identity;
+    }
+    bool operator!=(const FileStamp &other) const { return !(*this == other); }
+};
+FileStamp fileStamp(const QString &path);
+// Gives the file a modification time long past, so that a later write shows in it.
+bool ageFile(const QString &path);
 
 // Caps the size of every file this process writes while it lives, so that a test can make a
 // save fail part-way through (as a full disk would) even when it runs as root. Linux only;

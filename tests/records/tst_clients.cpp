@@ -33,6 +33,11 @@ private slots:
     void sharedFileNameSplit();
     void forwardersWithoutCurrentClient();
     void findByNameOnly();
+    void saveWhenChangedWritesOnlyAChange_data();
+    void saveWhenChangedWritesOnlyAChange();
+    void mendedFileNamesAreWritten();
+    void fileMadeUnreadableAfterReadIsKeptAside();
+    void historySaveWhenChanged();
 
 private:
     // All files below the temporary home, with their contents.
@@ -466,6 +471,133 @@ void TestClients::findByNameOnly()
     clients->write(json);
     QCOMPARE(json.value("clients").toArray().size(), 2);
     QCOMPARE(json.value("version").toString(), QStringLiteral("1"));
+}
+
+void TestClients::saveWhenChangedWritesOnlyAChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("searched and looked up") << QStringLiteral("search") << false;
+    QTest::newRow("a client renamed") << QStringLiteral("rename") << true;
+    QTest::newRow("an address edited") << QStringLiteral("notes") << true;
+    QTest::newRow("a client created") << QStringLiteral("create") << true;
+    QTest::newRow("a client erased") << QStringLiteral("erase") << true;
+    QTest::newRow("moved") << QStringLiteral("move") << true;
+    QTest::newRow("the file removed") << QStringLiteral("remove") << true;
+}
+
+void TestClients::saveWhenChangedWritesOnlyAChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, written);
+    const QString path = dataPath + QStringLiteral("clients.dat");
+    QVERIFY(writeFileBytes(path,
+                           storeBytes({clientObject("Anna", "0123456789abcdef0123456789abcdef"),
+                                       clientObject("Bert", "1123456789abcdef0123456789abcdef")})));
+    QVERIFY(ageFile(path));
+    Clients *clients = boundStore();
+    QVERIFY(clients->readBase());
+    if (change == QLatin1String("search")) {
+        clients->setFilterText(QStringLiteral("ber"));
+        clients->selectItem(0);
+        QCOMPARE(clients->findItem(QStringLiteral("Anna"), 0), 1);
+        QCOMPARE(clients->getNotes1Text(), QStringLiteral("Anna street"));
+    } else if (change == QLatin1String("rename")) {
+        clients->items[0].setNameText(QStringLiteral("Anne"));
+    } else if (change == QLatin1String("notes")) {
+        clients->cursor = 1;
+        clients->setNotes1Text(QStringLiteral("elsewhere"));
+    } else if (change == QLatin1String("create")) {
+        clients->createItem();
+    } else if (change == QLatin1String("erase")) {
+        clients->eraseItemDB();
+    } else if (change == QLatin1String("move")) {
+        QVERIFY(clients->moveDownItem(0));
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(path));
+    }
+
+    const FileStamp before = fileStamp(path);
+    QVERIFY(clients->saveBaseWhenChanged());
+    const FileStamp after = fileStamp(path);
+    QCOMPARE(after != before, written);
+    if (written) {
+        QJsonObject json;
+        clients->write(json);
+        QCOMPARE(after.bytes, StoreFile::encode(json));
+    }
+}
+
+void TestClients::mendedFileNamesAreWritten()
+{
+    // The new name that reading gave the second client is only in memory until it is saved.
+    const QString shared = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString path = dataPath + QStringLiteral("clients.dat");
+    QVERIFY(writeFileBytes(
+            path, storeBytes({clientObject("Anna", shared), clientObject("Bert", shared)})));
+    Clients *clients = boundStore();
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("shares the history file")));
+    QVERIFY(clients->readBase());
+    QVERIFY(clients->saveBaseWhenChanged());
+    Clients *reread = boundStore();
+    QVERIFY(reread->readBase());
+    QCOMPARE(reread->items.at(1).getFileNameText(), clients->items.at(1).getFileNameText());
+}
+
+void TestClients::fileMadeUnreadableAfterReadIsKeptAside()
+{
+    // The save knows the file it read to be readable only while nobody touched it since.
+    const QString path = dataPath + QStringLiteral("clients.dat");
+    QVERIFY(writeFileBytes(path,
+                           storeBytes({clientObject("Anna", "0123456789abcdef0123456789abcdef")})));
+    Clients *clients = boundStore();
+    QVERIFY(clients->readBase());
+    const QByteArray garbage("\xff garbage written later", 25);
+    QVERIFY(writeFileBytes(path, garbage));
+    clients->setNotes1Text(QStringLiteral("moved"));
+    QTest::ignoreMessage(QtWarningMsg, keptAsideWarning(path));
+    QVERIFY(clients->saveBase());
+    const QStringList aside = asideFiles(dataPath);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readFileBytes(dataPath + aside.first()), garbage);
+}
+
+void TestClients::historySaveWhenChanged()
+{
+    const QString anna = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString bert = QStringLiteral("1123456789abcdef0123456789abcdef");
+    QVERIFY(writeFileBytes(dataPath + QStringLiteral("clients.dat"),
+                           storeBytes({clientObject("Anna", anna), clientObject("Bert", bert)})));
+    Clients *clients = boundStore();
+    QVERIFY(clients->readBase());
+    clients->cursor = 0;
+    addNote(clients->history, QStringLiteral("first"));
+    QVERIFY(clients->saveHistory());
+    const QString annaPath = dataPath + anna + QStringLiteral(".dat");
+    QVERIFY(ageFile(annaPath));
+    QVERIFY(clients->loadHistory());
+
+    // Loaded and not changed: its file stays as it is.
+    FileStamp before = fileStamp(annaPath);
+    QVERIFY(clients->saveHistoryWhenChanged());
+    QCOMPARE(fileStamp(annaPath), before);
+
+    // A note added: written, and then in step again.
+    addNote(clients->history, QStringLiteral("second"));
+    QVERIFY(clients->saveHistoryWhenChanged());
+    QVERIFY(fileStamp(annaPath) != before);
+    before = fileStamp(annaPath);
+    QVERIFY(clients->saveHistoryWhenChanged());
+    QCOMPARE(fileStamp(annaPath), before);
+
+    // The same lists for another client are that client's file, which does not exist yet.
+    const QString bertPath = dataPath + bert + QStringLiteral(".dat");
+    clients->cursor = 1;
+    QVERIFY(clients->saveHistoryWhenChanged());
+    QVERIFY(QFile::exists(bertPath));
+    QCOMPARE(fileStamp(annaPath), before);
 }
 
 QTEST_GUILESS_MAIN(TestClients)

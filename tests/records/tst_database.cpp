@@ -98,6 +98,10 @@ private slots:
     void readNonArray();
     void readNonObjectElements();
     void readReplacesAndKeepsFilter();
+    void changeIsNoticed_data();
+    void changeIsNoticed();
+    void unmarkedListCountsAsChanged();
+    void copyChangedLeavesOriginalUnchanged();
 };
 
 void TestDataBase::init()
@@ -417,6 +421,137 @@ void TestDataBase::readReplacesAndKeepsFilter()
     QCOMPARE(base.cursor, 0);
     QCOMPARE(base.filterOn, 1);
     QCOMPARE(base.filterText, QStringLiteral("al"));
+}
+
+namespace {
+
+// What is done to a marked list of Alpha, Beta, Alfa, the cursor on Beta.
+enum class Touch {
+    Looks,
+    EditInPlace,
+    Create,
+    Erase,
+    EraseWithoutCurrent,
+    MoveUp,
+    MoveUpRefused,
+    MoveDown,
+    ReadSameContent,
+    Append,
+    Clear,
+};
+
+void touch(Items &base, Touch what)
+{
+    switch (what) {
+    case Touch::Looks: {
+        // Everything that only looks at the list, as a table rebuild or a lookup does.
+        base.setFilterText(QStringLiteral("al"));
+        base.visibleNames();
+        base.selectItem(1);
+        base.findItem(QStringLiteral("Beta"), 0);
+        (void)base.getNameText();
+        (void)base.currentNotes();
+        QJsonObject json;
+        base.writeDB(json);
+        (void)base.items.at(2).name;
+        for (const Item &item : std::as_const(base.items))
+            (void)item.name;
+        break;
+    }
+    case Touch::EditInPlace:
+        base.items[1].name = QStringLiteral("Bravo");
+        break;
+    case Touch::Create:
+        base.createItem();
+        break;
+    case Touch::Erase:
+        base.eraseItemDB();
+        break;
+    case Touch::EraseWithoutCurrent:
+        base.cursor = base.count;
+        base.eraseItemDB();
+        break;
+    case Touch::MoveUp:
+        base.moveUpItem(1);
+        break;
+    case Touch::MoveUpRefused:
+        base.moveUpItem(0);
+        break;
+    case Touch::MoveDown:
+        base.moveDownItem(0);
+        break;
+    case Touch::ReadSameContent: {
+        QJsonObject json;
+        base.writeDB(json);
+        base.readDB(json);
+        break;
+    }
+    case Touch::Append:
+        base.items.append(Item{QStringLiteral("Delta"), 0, QString()});
+        base.count = int(base.items.size());
+        break;
+    case Touch::Clear:
+        base.items.clear();
+        base.count = 0;
+        break;
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Touch)
+
+void TestDataBase::changeIsNoticed_data()
+{
+    QTest::addColumn<Touch>("what");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("only looked at") << Touch::Looks << false;
+    QTest::newRow("a record edited in place") << Touch::EditInPlace << true;
+    QTest::newRow("a record created") << Touch::Create << true;
+    QTest::newRow("a record erased") << Touch::Erase << true;
+    QTest::newRow("an erase without a current record") << Touch::EraseWithoutCurrent << false;
+    QTest::newRow("moved up") << Touch::MoveUp << true;
+    QTest::newRow("a refused move") << Touch::MoveUpRefused << false;
+    QTest::newRow("moved down") << Touch::MoveDown << true;
+    // Read from elsewhere, as a download or a restore does: the records are new ones.
+    QTest::newRow("read over, the same content") << Touch::ReadSameContent << true;
+    QTest::newRow("a record appended") << Touch::Append << true;
+    QTest::newRow("emptied") << Touch::Clear << true;
+}
+
+void TestDataBase::changeIsNoticed()
+{
+    QFETCH(Touch, what);
+    QFETCH(bool, changed);
+    Items base(threeNames);
+    base.cursor = 1;
+    base.markUnchanged();
+    QVERIFY(!base.isChanged());
+    touch(base, what);
+    QCOMPARE(base.isChanged(), changed);
+    base.markUnchanged();
+    QVERIFY(!base.isChanged());
+}
+
+void TestDataBase::unmarkedListCountsAsChanged()
+{
+    Items empty;
+    QVERIFY(empty.isChanged());
+    empty.markUnchanged();
+    QVERIFY(!empty.isChanged());
+    Items base(threeNames);
+    QVERIFY(base.isChanged());
+}
+
+void TestDataBase::copyChangedLeavesOriginalUnchanged()
+{
+    Items base(threeNames);
+    base.markUnchanged();
+    Items copy = base;
+    copy.items[0].name = QStringLiteral("Other");
+    QVERIFY(copy.isChanged());
+    QVERIFY(!base.isChanged());
+    QCOMPARE(base.names(), threeNames);
 }
 
 QTEST_GUILESS_MAIN(TestDataBase)

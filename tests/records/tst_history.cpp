@@ -31,6 +31,9 @@ private slots:
     void createRecordAtCursor();
     void countCommandsFromCursor_data();
     void countCommandsFromCursor();
+    void saveWhenChangedWritesOnlyAChange_data();
+    void saveWhenChangedWritesOnlyAChange();
+    void fileMadeUnreadableAfterReadIsKeptAside();
 
 private:
     QString dataPath;
@@ -439,6 +442,67 @@ void TestHistory::countCommandsFromCursor()
     QCOMPARE(history.countCommandsFromCursor(), expected);
     QCOMPARE(history.notes.cursor, cursor);
     QCOMPARE(history.notes.count, types.size());
+}
+
+void TestHistory::saveWhenChangedWritesOnlyAChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("notes searched") << QStringLiteral("search") << false;
+    QTest::newRow("a note added") << QStringLiteral("note") << true;
+    QTest::newRow("a client preset edited") << QStringLiteral("preset") << true;
+    QTest::newRow("a client program erased") << QStringLiteral("program") << true;
+    QTest::newRow("read again from a backup") << QStringLiteral("restore") << true;
+}
+
+void TestHistory::saveWhenChangedWritesOnlyAChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, written);
+    const QString base = dataPath + QStringLiteral("changes");
+    const QString path = base + QStringLiteral(".dat");
+    QVERIFY(writeFileBytes(path, StoreFile::encode(fullFixture())));
+    QVERIFY(ageFile(path));
+    History history;
+    history.setFilename(base);
+    QVERIFY(history.readBase());
+    if (change == QLatin1String("search")) {
+        history.notes.setFilterText(QStringLiteral("x"));
+        history.notes.findFirstItem();
+    } else if (change == QLatin1String("note")) {
+        history.createRecord(RecordType::Notes);
+    } else if (change == QLatin1String("preset")) {
+        history.presets.cursor = 0;
+        history.presets.setNotesText(QStringLiteral("edited"));
+    } else if (change == QLatin1String("program")) {
+        history.programs.cursor = 0;
+        history.programs.eraseItemDB();
+    } else if (change == QLatin1String("restore")) {
+        history.readBaseMem(fullFixture());
+    }
+    const FileStamp before = fileStamp(path);
+    QVERIFY(history.saveBaseWhenChanged());
+    QCOMPARE(fileStamp(path) != before, written);
+}
+
+void TestHistory::fileMadeUnreadableAfterReadIsKeptAside()
+{
+    // The save knows the file it read to be readable only while nobody touched it since.
+    const QString base = dataPath + QStringLiteral("later");
+    const QString path = base + QStringLiteral(".dat");
+    QVERIFY(writeFileBytes(path, StoreFile::encode(fullFixture())));
+    History history;
+    history.setFilename(base);
+    QVERIFY(history.readBase());
+    const QByteArray garbage("\xff\xfe written later", 17);
+    QVERIFY(writeFileBytes(path, garbage));
+    history.createRecord(RecordType::Notes);
+    QTest::ignoreMessage(QtWarningMsg, keptAsideWarning(path));
+    QVERIFY(history.saveBase());
+    const QStringList aside = QDir(dataPath).entryList({QStringLiteral("later.dat.unreadable-*")});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readFileBytes(dataPath + aside.first()), garbage);
 }
 
 QTEST_GUILESS_MAIN(TestHistory)

@@ -27,6 +27,7 @@ private slots:
     void listFormVersion();
     void listFormNeedsTheBlank();
     void listFormUpdateKeepsCreatedAndWorkTime();
+    void listFormUpdatesLaterMatchAndWhatItAdded();
     void lookupTurnsFilterOff();
     void cursorIsRestored();
     void unopenableFile();
@@ -82,6 +83,16 @@ void addLineEndRows()
 const Preset &presetAt(const Presets &store, int index)
 {
     return store.items.at(index);
+}
+
+// "name.version" of each preset in list order.
+QStringList presetNames(const Presets &store)
+{
+    QStringList names;
+    for (const Preset &preset : store.items)
+        names.append(preset.getNameText() + QLatin1Char('.')
+                     + QString::number(preset.getVersionInt()));
+    return names;
 }
 
 } // namespace
@@ -338,6 +349,29 @@ void TestImex::listFormUpdateKeepsCreatedAndWorkTime()
     QCOMPARE(preset.getForMachineInt(), 0);
     QCOMPARE(preset.getSignedAutorText(), QStringLiteral("Velto Genuine"));
     QCOMPARE(presetAt(store, 0).getSignedAutorText(), QStringLiteral("Ann"));
+}
+
+void TestImex::listFormUpdatesLaterMatchAndWhatItAdded()
+{
+    Presets store;
+    addPreset(store, QStringLiteral("Alpha"), 1);
+    addPreset(store, QStringLiteral("Beta"), 1);
+    addPreset(store, QStringLiteral("Alpha"), 1);
+    imex reader;
+    reader.setFileName(writeCsv("Actinomyces israelii ,1,1000,added\n"
+                                "Alpha,1,2000,later of two\n"
+                                "Beta,2,3000,another version\n"
+                                "Actinomyces israelii ,1,1100,added then updated\n"
+                                "Beta,2,3300,another version updated\n"
+                                "Alpha,1,2200,later of two again\n"));
+    QVERIFY(reader.importPresets(store));
+    QCOMPARE(presetNames(store),
+             (QStringList{"Alpha.1", "Beta.1", "Alpha.1", "Actinomyces israelii.1", "Beta.2"}));
+    const QStringList variables{"5000", "5000", "2200", "1100", "3300"};
+    for (int index = 0; index < store.count; ++index)
+        QCOMPARE(presetAt(store, index).getVariableText(), variables.at(index));
+    QCOMPARE(presetAt(store, 0).getNotesText(), QStringLiteral("old notes"));
+    QCOMPARE(presetAt(store, 3).getNotesText(), QStringLiteral("added then updated"));
 }
 
 void TestImex::lookupTurnsFilterOff()

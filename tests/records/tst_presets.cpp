@@ -1,3 +1,4 @@
+#include "imex.h"
 #include "presets.h"
 #include "storefile.h"
 #include "testsupport.h"
@@ -70,6 +71,9 @@ private slots:
     void forwardersWithoutCurrent();
     void forwardersOnCurrent();
     void generateRandomData();
+    void saveWhenChangedWritesOnlyAChange_data();
+    void saveWhenChangedWritesOnlyAChange();
+    void saveWhenChangedAfterFailedRead();
 
 private:
     TemporaryHome home;
@@ -248,6 +252,20 @@ void TestPresets::savedBytesAreTheObjectsEncoding_data()
                                                  QStringLiteral("\u266b \U0001d11e")}
                                   << QStringLiteral("Gr\u00fc\u00dfe\nzweite Zeile")
                                   << QStringLiteral("1439");
+    // The lengths at which a text's head takes one, two, four more bytes.
+    for (const int length : {23, 24, 255, 256, 65535, 65536}) {
+        QTest::addRow("a text of %d characters", length)
+                << QStringList{QString(length, QLatin1Char('n'))}
+                << QString(length - 1, QChar(0x00e9)) << QStringLiteral("7");
+    }
+    QTest::newRow("a control character and a lone surrogate")
+            << QStringList{QStringLiteral("nul\u0000inside"), QString(QChar(0xd800))}
+            << (QStringLiteral("end ") + QChar(0xdc00)) << QStringLiteral("0");
+    QStringList many;
+    for (int index = 0; index < 300; ++index)
+        many.append(QStringLiteral("Preset %1").arg(index));
+    QTest::newRow("more presets than a one-byte count")
+            << many << QStringLiteral("n") << QStringLiteral("5");
 }
 
 // The store writes its file straight from the records; it must be the very bytes that
@@ -410,6 +428,169 @@ void TestPresets::generateRandomData()
         QCOMPARE(store.items.at(index).getSignedAutorText(), QStringLiteral("op"));
         QCOMPARE(store.items.at(index).getVariableText(), QStringLiteral("5000"));
     }
+}
+
+namespace {
+
+// What happens to a store between its read and a save of its list's leave.
+enum class StoreTouch {
+    Nothing,
+    LookedAt,
+    Edited,
+    Inserted,
+    Erased,
+    Moved,
+    Downloaded,
+    Restored,
+    Imported,
+    FileRemoved,
+    FileReplaced,
+};
+
+QByteArray otherStoreBytes()
+{
+    Presets other;
+    other.cursor = 0;
+    other.createItem();
+    other.items[0].setNameText(QStringLiteral("Other"));
+    QJsonObject json;
+    other.writeDB(json);
+    return StoreFile::encode(json);
+}
+
+void touchStore(Presets &store, StoreTouch what, const QString &folder)
+{
+    switch (what) {
+    case StoreTouch::Nothing:
+        break;
+    case StoreTouch::LookedAt:
+        store.setFilterText(QStringLiteral("al"));
+        store.selectItem(1);
+        store.findItem(QStringLiteral("Beta"), 2);
+        (void)store.getNotesText();
+        (void)storedArray(store);
+        break;
+    case StoreTouch::Edited:
+        store.selectItem(0);
+        store.setNotesText(QStringLiteral("edited"));
+        break;
+    case StoreTouch::Inserted:
+        store.createItem();
+        break;
+    case StoreTouch::Erased:
+        store.eraseItem();
+        break;
+    case StoreTouch::Moved:
+        store.moveDownItem(0);
+        break;
+    case StoreTouch::Downloaded:
+        store.readBaseMem(otherStoreBytes());
+        break;
+    case StoreTouch::Restored:
+        store.readDB(StoreFile::decode(otherStoreBytes()));
+        break;
+    case StoreTouch::Imported: {
+        const QString list = folder + QStringLiteral("list.csv");
+        writeFileBytes(list, "Actinomyces israelii ,1,5000,first\n");
+        imex exchange;
+        exchange.setFileName(list);
+        exchange.importPresets(store);
+        break;
+    }
+    case StoreTouch::FileRemoved:
+        QFile::remove(store.fileName);
+        break;
+    case StoreTouch::FileReplaced:
+        writeFileBytes(store.fileName, otherStoreBytes());
+        ageFile(store.fileName);
+        break;
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(StoreTouch)
+
+void TestPresets::saveWhenChangedWritesOnlyAChange_data()
+{
+    QTest::addColumn<StoreTouch>("what");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("nothing") << StoreTouch::Nothing << false;
+    QTest::newRow("only looked at and searched") << StoreTouch::LookedAt << false;
+    QTest::newRow("a preset edited") << StoreTouch::Edited << true;
+    QTest::newRow("a preset inserted") << StoreTouch::Inserted << true;
+    QTest::newRow("a preset erased") << StoreTouch::Erased << true;
+    QTest::newRow("a preset moved") << StoreTouch::Moved << true;
+    QTest::newRow("a download") << StoreTouch::Downloaded << true;
+    QTest::newRow("a restore") << StoreTouch::Restored << true;
+    QTest::newRow("an import") << StoreTouch::Imported << true;
+    QTest::newRow("the file removed") << StoreTouch::FileRemoved << true;
+    QTest::newRow("the file replaced by another writer") << StoreTouch::FileReplaced << true;
+}
+
+void TestPresets::saveWhenChangedWritesOnlyAChange()
+{
+    QFETCH(StoreTouch, what);
+    QFETCH(bool, written);
+    const QString path = home.dataPath() + QStringLiteral("presets.dat");
+    {
+        Presets writer;
+        writer.initBase(path);
+        fillThree(writer);
+        QVERIFY(writer.saveBase());
+    }
+    QVERIFY(ageFile(path));
+    Presets store;
+    store.initBase(path);
+    QVERIFY(store.readBase());
+    touchStore(store, what, home.dataPath());
+
+    const FileStamp before = fileStamp(path);
+    QVERIFY(store.saveBaseWhenChanged());
+    const FileStamp after = fileStamp(path);
+    if (!written) {
+        QCOMPARE(after, before);
+        QCOMPARE(after.modified, QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+        return;
+    }
+    QVERIFY(after.identity != before.identity);
+    QVERIFY(after.modified != QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+    Presets reread;
+    reread.initBase(path);
+    QVERIFY(reread.readBase());
+    QCOMPARE(storedArray(reread), storedArray(store));
+    // Once written, the store is in step with its file again.
+    const FileStamp saved = fileStamp(path);
+    QVERIFY(store.saveBaseWhenChanged());
+    QCOMPARE(fileStamp(path), saved);
+}
+
+void TestPresets::saveWhenChangedAfterFailedRead()
+{
+    // A store that never read its file, or read one that was not a preset store, is written.
+    const QString path = home.dataPath() + QStringLiteral("presets.dat");
+    Presets fresh;
+    fresh.initBase(path);
+    fillThree(fresh);
+    QVERIFY(fresh.saveBaseWhenChanged());
+    Presets reread;
+    reread.initBase(path);
+    QVERIFY(reread.readBase());
+    QCOMPARE(storedArray(reread), storedArray(fresh));
+
+    const QByteArray notAStore = StoreFile::encode(QJsonObject{{"clients", QJsonArray()}});
+    QVERIFY(writeFileBytes(path, notAStore));
+    QTest::ignoreMessage(QtWarningMsg,
+                         qUtf8Printable(QStringLiteral("Not a preset store; presets kept as they "
+                                                       "were: ")
+                                        + path));
+    QVERIFY(!reread.readBase());
+    QVERIFY(reread.saveBaseWhenChanged());
+    QVERIFY(readFileBytes(path) != notAStore);
+    Presets again;
+    again.initBase(path);
+    QVERIFY(again.readBase());
+    QCOMPARE(storedArray(again), storedArray(fresh));
 }
 
 QTEST_GUILESS_MAIN(TestPresets)

@@ -99,6 +99,8 @@ private slots:
     void forwarders();
     void lineOperationsWithoutProgram();
     void lineOperations();
+    void saveWhenChangedWritesOnlyAChange_data();
+    void saveWhenChangedWritesOnlyAChange();
 
 private:
     TemporaryHome home;
@@ -580,6 +582,52 @@ void TestPrograms::lineOperations()
     QVERIFY(store.findFirstCommands());
     store.eraseCommand();
     QCOMPARE(store.getCommandsCount(), 0);
+}
+
+void TestPrograms::saveWhenChangedWritesOnlyAChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("searched and looked up") << QStringLiteral("search") << false;
+    QTest::newRow("a program moved") << QStringLiteral("move") << true;
+    QTest::newRow("a line of a program erased") << QStringLiteral("line") << true;
+    QTest::newRow("a program created") << QStringLiteral("create") << true;
+}
+
+void TestPrograms::saveWhenChangedWritesOnlyAChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, written);
+    const QString folder = home.dataPath();
+    {
+        Programs writer;
+        writer.initBase(folder);
+        appendProgram(writer, QStringLiteral("Alpha"), 1, {{"Sine", 2, RecordType::Preset, 15}});
+        appendProgram(writer, QStringLiteral("Beta"), 2);
+        QVERIFY(writer.saveBase());
+    }
+    Programs store;
+    store.initBase(folder);
+    QVERIFY(ageFile(store.fileName));
+    QVERIFY(store.readBase());
+    if (change == QLatin1String("search")) {
+        store.setFilterText(QStringLiteral("b"));
+        QCOMPARE(store.findProgramIndex(QStringLiteral("Beta"), 2), 1);
+        store.selectItem(0);
+        QCOMPARE(store.getCommandsCount(), 1);
+    } else if (change == QLatin1String("move")) {
+        QVERIFY(store.moveDownItem(0));
+    } else if (change == QLatin1String("line")) {
+        store.selectItem(0);
+        QVERIFY(store.selectCommand(0));
+        store.eraseCommand();
+    } else if (change == QLatin1String("create")) {
+        store.createProgram(0, QStringLiteral("author"));
+    }
+    const FileStamp before = fileStamp(store.fileName);
+    QVERIFY(store.saveBaseWhenChanged());
+    QCOMPARE(fileStamp(store.fileName) != before, written);
 }
 
 QTEST_GUILESS_MAIN(TestPrograms)

@@ -61,6 +61,9 @@ private slots:
     void encodingIsCborMapOfTextStrings();
     void decodeBadBytes_data();
     void decodeBadBytes();
+    void decodesToMapAgreesWithDecode_data();
+    void decodesToMapAgreesWithDecode();
+    void fileStateTellsAWrite();
     void readInt_data();
     void readInt();
     void readText();
@@ -142,6 +145,51 @@ void TestStoreFile::decodeBadBytes()
     bool decoded = true;
     QCOMPARE(StoreFile::decode(bytes, &decoded), QJsonObject());
     QVERIFY(!decoded);
+}
+
+void TestStoreFile::decodesToMapAgreesWithDecode_data()
+{
+    decodeBadBytes_data();
+    const QByteArray valid = StoreFile::encode(sampleObject());
+    QTest::newRow("valid") << valid;
+    QTest::newRow("valid with bytes after it") << valid + QByteArray("\x01\x02", 2);
+    QTest::newRow("empty map") << StoreFile::encode(QJsonObject());
+    // Each shorter head of a valid store, and each with one byte changed.
+    for (int length = 1; length < valid.size(); length += 7)
+        QTest::addRow("cut to %d bytes", length) << valid.left(length);
+    for (int at = 0; at < valid.size(); at += 5) {
+        QByteArray changed = valid;
+        changed[at] = char(changed.at(at) ^ 0x5a);
+        QTest::addRow("byte %d changed", at) << changed;
+    }
+}
+
+void TestStoreFile::decodesToMapAgreesWithDecode()
+{
+    QFETCH(QByteArray, bytes);
+    bool decoded = false;
+    StoreFile::decode(bytes, &decoded);
+    QCOMPARE(StoreFile::decodesToMap(bytes), decoded);
+}
+
+void TestStoreFile::fileStateTellsAWrite()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("store.dat"));
+    QVERIFY(!StoreFile::fileState(path).isValid());
+    QVERIFY(StoreFile::writeFile(path, sampleObject()));
+    const StoreFile::FileState written = StoreFile::fileState(path);
+    QVERIFY(written.isValid());
+    QCOMPARE(written.path, path);
+    QCOMPARE(StoreFile::fileState(path), written);
+    // Reading leaves it; the same bytes written again within the same moment do not.
+    QJsonObject json;
+    QVERIFY(StoreFile::readFile(path, json));
+    QCOMPARE(StoreFile::fileState(path), written);
+    QVERIFY(StoreFile::writeFile(path, sampleObject()));
+    QVERIFY(StoreFile::fileState(path) != written);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(!StoreFile::fileState(path).isValid());
 }
 
 void TestStoreFile::readInt_data()

@@ -40,6 +40,8 @@ private slots:
     void closingSavesTabRegistryThenSettings();
     void leavingTabWrites_data();
     void leavingTabWrites();
+    void leavingListWritesOnlyAChange_data();
+    void leavingListWritesOnlyAChange();
     void geometrySurvivesRestart();
     void geometryWithoutStoredGeometry();
     void workTabTitle_data();
@@ -245,6 +247,143 @@ void TestMainWindow::leavingTabWrites()
     QCOMPARE(fixture->dataFiles(), written);
     if (search)
         QCOMPARE(search->text(), QString());
+}
+
+void TestMainWindow::leavingListWritesOnlyAChange_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("programsGeneral");
+    QTest::addColumn<int>("presetStore");
+    // The file that holds the list's store; "<history>" the loaded client's history file.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("moveDown");
+    QTest::addColumn<bool>("written");
+
+    struct List
+    {
+        const char *name;
+        int tab;
+        bool programsGeneral;
+        int presetStore;
+        QString file;
+        QString search;
+        QString moveDown;
+    };
+    const QString history = QStringLiteral("<history>");
+    const List lists[] = {
+            {"client list", 0, true, 1, QStringLiteral("clients.dat"),
+             QStringLiteral("lineEdit_clientSelection_search"),
+             QStringLiteral("pushButton_clientSelection_moveDown")},
+            {"program list, General", 2, true, 1, QStringLiteral("programs.dat"),
+             QStringLiteral("lineEdit_programSelection_search"),
+             QStringLiteral("pushButton_programSelection_moveDown")},
+            {"program list, Client", 2, false, 1, history,
+             QStringLiteral("lineEdit_programSelection_search"),
+             QStringLiteral("pushButton_programSelection_moveDown")},
+            {"preset list, Legitimate", 4, true, 2, QStringLiteral("genpresets.dat"),
+             QStringLiteral("lineEdit_presetSelection_search"),
+             QStringLiteral("pushButton_presetSelection_moveDown")},
+            {"preset list, General", 4, true, 1, QStringLiteral("presets.dat"),
+             QStringLiteral("lineEdit_presetSelection_search"),
+             QStringLiteral("pushButton_presetSelection_moveDown")},
+            {"preset list, Client", 4, true, 0, history,
+             QStringLiteral("lineEdit_presetSelection_search"),
+             QStringLiteral("pushButton_presetSelection_moveDown")},
+    };
+    for (const List &list : lists) {
+        QTest::addRow("%s, unchanged", list.name)
+                << list.tab << list.programsGeneral << list.presetStore << list.file << QString()
+                << QString() << false;
+        QTest::addRow("%s, searched", list.name)
+                << list.tab << list.programsGeneral << list.presetStore << list.file << list.search
+                << QString() << false;
+        QTest::addRow("%s, a record moved", list.name)
+                << list.tab << list.programsGeneral << list.presetStore << list.file << QString()
+                << list.moveDown << true;
+    }
+}
+
+void TestMainWindow::leavingListWritesOnlyAChange()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, programsGeneral);
+    QFETCH(int, presetStore);
+    QFETCH(QString, file);
+    QFETCH(QString, search);
+    QFETCH(QString, moveDown);
+    QFETCH(bool, written);
+
+    fixture->seedEmptyStores();
+    const Client anna = WindowFixture::client(QStringLiteral("Anna"));
+    const Client bert = WindowFixture::client(QStringLiteral("Bert"));
+    fixture->writeClients({anna, bert});
+    const QList<Preset> presets = {WindowFixture::preset(QStringLiteral("Calm"), 1),
+                                   WindowFixture::preset(QStringLiteral("Focus"), 1)};
+    const QList<ProgramInfo> programs = {WindowFixture::program(QStringLiteral("Morning"), 1),
+                                         WindowFixture::program(QStringLiteral("Evening"), 1)};
+    fixture->writeClientStores(anna, presets, programs);
+    fixture->writeHistory(bert);
+    fixture->writePresets(QStringLiteral("presets.dat"), presets);
+    fixture->writePresets(QStringLiteral("genpresets.dat"), presets);
+    fixture->writePrograms(programs);
+    fixture->writeSettings([&](Settings &settings) {
+        settings.setProgramsGenuine(programsGeneral);
+        settings.setPresetsGenuine(presetStore);
+    });
+    if (file == QLatin1String("<history>"))
+        file = anna.getFileNameText() + QStringLiteral(".dat");
+    const QString path = fixture->dataFile(file);
+    // A time no save can give the file, unless the start-up already wrote it.
+    QVERIFY(ageFile(path));
+    fixture->open();
+    if (tab != 0)
+        fixture->switchTab(tab);
+    QCOMPARE(fixture->probe.currentTab(), tab);
+    const FileStamp before = fileStamp(path);
+    QVERIFY(!before.bytes.isEmpty());
+
+    if (!search.isEmpty())
+        fixture->window->findChild<QLineEdit *>(search)->setText(QStringLiteral("e"));
+    if (!moveDown.isEmpty()) {
+        QTableWidget *table = fixture->window->findChild<QTableWidget *>(
+                tab == 0 ? "tableWidget_clientSelection"
+                         : (tab == 2 ? "tableWidget_programSelection"
+                                     : "tableWidget_presetSelection"));
+        table->selectRow(0);
+        auto *button = fixture->window->findChild<QPushButton *>(moveDown);
+        QVERIFY(button->isEnabled());
+        button->click();
+    }
+    fixture->switchTab(8);
+
+    const FileStamp after = fileStamp(path);
+    if (!written) {
+        // The same file, bytes and modification time.
+        QCOMPARE(after, before);
+        return;
+    }
+    QVERIFY(after.identity != before.identity);
+    QVERIFY(after.bytes != before.bytes);
+    // The move is what the file holds now.
+    QStringList names;
+    if (tab == 0) {
+        Clients stored;
+        stored.initBase(fixture->dataPath());
+        QVERIFY(stored.readBase());
+        for (const Client &client : std::as_const(stored.items))
+            names.append(client.getNameText());
+        QCOMPARE(names, (QStringList{"Bert", "Anna"}));
+    } else if (tab == 2) {
+        const QList<ProgramInfo> stored = programsGeneral
+                ? fixture->readPrograms()
+                : fixture->readHistory(anna).programs.items;
+        QCOMPARE(WindowFixture::recordNames(stored), (QStringList{"Evening.v.1", "Morning.v.1"}));
+    } else {
+        const QList<Preset> stored = presetStore == 0 ? fixture->readHistory(anna).presets.items
+                                                      : fixture->readPresets(file);
+        QCOMPARE(WindowFixture::recordNames(stored), (QStringList{"Focus.v.1", "Calm.v.1"}));
+    }
 }
 
 void TestMainWindow::geometrySurvivesRestart()

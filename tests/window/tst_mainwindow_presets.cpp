@@ -62,6 +62,7 @@ private slots:
     void addToProgram_data();
     void addToProgram();
     void searchRebuildsTheRows();
+    void longListShowsEveryRowItComesTo();
     void storeSwitchShowsWhatTheSearchBoxSays();
     void storeChoiceSurvivesRestart_data();
     void storeChoiceSurvivesRestart();
@@ -83,6 +84,8 @@ private:
     void seed(const QList<Preset> &general, const QList<Preset> &client,
               const QList<Preset> &genuine, int listStore, const QList<ProgramInfo> &programs = {});
     void editRow(int row, const QString &search = QString());
+    // The cells of the rows that the preset list shows now, against preset "Preset <row>".
+    QStringList wrongShownRows(int firstIndex = 0) const;
     void openProgram(int row);
     QStringList shownNames() const;
     QRadioButton *storeRadio(int store) const;
@@ -612,6 +615,102 @@ void TestMainWindowPresets::searchRebuildsTheRows()
     ui()->pushButton_presetSelection_clear->click();
     QCOMPARE(rows(), all);
     QCOMPARE(table->item(3, 2)->toolTip(), QStringLiteral("about Gamma"));
+}
+
+QStringList TestMainWindowPresets::wrongShownRows(int firstIndex) const
+{
+    QTableWidget *table = ui()->tableWidget_presetSelection;
+    const int first = table->rowAt(0);
+    int last = table->rowAt(table->viewport()->height() - 1);
+    if (last < 0)
+        last = table->rowCount() - 1;
+    QStringList wrong;
+    if (first < 0)
+        wrong.append(QStringLiteral("no row shown"));
+    for (int row = std::max(first, 0); row <= last; ++row) {
+        const int index = firstIndex + row;
+        const QTableWidgetItem *name = table->item(row, 0);
+        const QTableWidgetItem *notes = table->item(row, 2);
+        const QTableWidgetItem *variable = table->item(row, 3);
+        if (!name || !notes || !variable || name->text() != QStringLiteral("Preset %1").arg(index)
+            || name->toolTip() != QStringLiteral("Double click to add to program")
+            || notes->text() != QStringLiteral("notes %1").arg(index)
+            || notes->toolTip() != notes->text()
+            || variable->text() != QString::number(1000 + index)
+            || variable->toolTip() != QStringLiteral("Double click to edit"))
+            wrong.append(QString::number(row));
+    }
+    return wrong;
+}
+
+void TestMainWindowPresets::longListShowsEveryRowItComesTo()
+{
+    // A list longer than a refill fills at once: the rows further down are filled as the view
+    // comes to them, and the operator sees every row with its own preset.
+    constexpr int count = 2500;
+    QList<Preset> list;
+    for (int index = 0; index < count; ++index) {
+        Preset preset = WindowFixture::preset(QStringLiteral("Preset %1").arg(index), 1,
+                                              QString::number(1000 + index));
+        preset.setNotesText(QStringLiteral("notes %1").arg(index));
+        list.append(preset);
+    }
+    seed(list, {}, {}, PresetType::General);
+    MainWindow *window = fixture->window.get();
+    window->resize(1200, 800);
+    // The offscreen platform cannot pass on size limits, nor raise the tool tip's window.
+    MessageCatcher platform(QRegularExpression(
+            QStringLiteral("\\AThis plugin does not support (propagateSizeHints|raise)\\(\\)\\z")));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    fixture->switchTab(MainTab::Presets);
+    QTableWidget *table = ui()->tableWidget_presetSelection;
+    QCOMPARE(table->rowCount(), count);
+    table->viewport()->repaint();
+    QCOMPARE(wrongShownRows(), QStringList());
+
+    // Scrolled to the end, and to rows in between, as painted.
+    table->scrollToBottom();
+    table->viewport()->repaint();
+    QCOMPARE(wrongShownRows(), QStringList());
+    table->scrollTo(table->model()->index(1700, 0), QAbstractItemView::PositionAtTop);
+    table->viewport()->repaint();
+    QCOMPARE(wrongShownRows(), QStringList());
+
+    // A tool tip asked for before any paint finds its row filled.
+    ui()->lineEdit_presetSelection_search->setText(QStringLiteral("Preset 2"));
+    ui()->lineEdit_presetSelection_search->clear();
+    table->scrollTo(table->model()->index(2222, 0), QAbstractItemView::PositionAtTop);
+    const QPoint at = table->visualRect(table->model()->index(2222, 2)).center();
+    QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(table->viewport(), &help);
+    QVERIFY(table->item(2222, 2));
+    QCOMPARE(table->item(2222, 2)->toolTip(), QStringLiteral("notes 2222"));
+    QCOMPARE(table->item(2222, 0)->text(), QStringLiteral("Preset 2222"));
+
+    // A search shows the matching presets in order, a row far down the store included.
+    ui()->lineEdit_presetSelection_search->setText(QStringLiteral("Preset 24"));
+    QCOMPARE(table->rowCount(), 111);
+    table->scrollToTop();
+    table->viewport()->repaint();
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Preset 24"));
+    QCOMPARE(table->item(110, 0)->text(), QStringLiteral("Preset 2499"));
+
+    // The rows still to be filled show what the list held at its refill, even when the store
+    // changes before any refill; Edit on a row far down opens that row's own preset.
+    ui()->lineEdit_presetSelection_search->clear();
+    fixture->probe.generalPresets().items[2393].setNotesText(QStringLiteral("changed since"));
+    // The view lays the longer list out before it scrolls in it.
+    QCoreApplication::processEvents();
+    table->scrollTo(table->model()->index(2390, 0), QAbstractItemView::PositionAtTop);
+    table->viewport()->repaint();
+    QVERIFY(table->item(2393, 2));
+    QCOMPARE(table->item(2393, 2)->text(), QStringLiteral("notes 2393"));
+    table->selectRow(2393);
+    ui()->pushButton_presetSelection_edit->click();
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Preset));
+    QCOMPARE(ui()->lineEdit_preset_name->text(), QStringLiteral("Preset 2393"));
+    QCOMPARE(ui()->plainTextEdit_preset_notes->toPlainText(), QStringLiteral("changed since"));
 }
 
 void TestMainWindowPresets::storeSwitchShowsWhatTheSearchBoxSays()

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QNetworkProxy>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
@@ -251,6 +252,8 @@ private slots:
     void downloadRefreshesPresetPages();
     void downloadKeepsWhatWasTyped_data();
     void downloadKeepsWhatWasTyped();
+    void downloadIsWrittenWhenItsListIsLeft_data();
+    void downloadIsWrittenWhenItsListIsLeft();
 
     // Preset import.
     void importUpdatesAndSavesLegitimateStore();
@@ -1258,6 +1261,51 @@ void TestMainWindowTools::downloadKeepsWhatWasTyped()
     QCOMPARE(edited.count, 1);
     QCOMPARE(genuine.items.at(edited.last).getNotesText(), QStringLiteral("typed"));
     QCOMPARE(genuine.items.at(edited.last).getVariableText(), QStringLiteral("1600"));
+}
+
+void TestMainWindowTools::downloadIsWrittenWhenItsListIsLeft_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("the list switched to General") << QStringLiteral("radioButton_presetGeneral");
+    QTest::newRow("the list left for another tab") << QString();
+}
+
+void TestMainWindowTools::downloadIsWrittenWhenItsListIsLeft()
+{
+    QFETCH(QString, leave);
+    const QList<Preset> library = {WindowFixture::preset(QStringLiteral("Alpha"), 1),
+                                   WindowFixture::preset(QStringLiteral("Beta"), 3)};
+    HttpsServer server(certificates->server, certificates->serverKey);
+    QVERIFY(server.listen(QHostAddress(libraryAddress)));
+    server.setResponse(200, libraryBytes(library));
+    setLibraryHost(server.authority());
+    fixture->seedEmptyStores();
+    fixture->writeSettings(
+            [](Settings &settings) { settings.setPresetsGenuine(PresetType::Genuine); });
+    fixture->writePresets(QStringLiteral("genpresets.dat"),
+                          {WindowFixture::preset(QStringLiteral("Old"), 1)});
+    const QString path = fixture->dataFile(QStringLiteral("genpresets.dat"));
+    openTools();
+    fixture->probe.downloader()->addCaCertificates({certificates->authority});
+    QSignalSpy downloads(fixture->probe.downloader(), &FileDownloader::downloaded);
+    click("pushButton_Update_Preset");
+    QVERIFY(waitForDownloads(downloads, 1));
+
+    // Neither leaving the Tools tab nor entering the list writes the downloaded library.
+    const FileStamp before = fileStamp(path);
+    fixture->switchTab(MainTab::Presets);
+    QCOMPARE(fileStamp(path), before);
+    if (leave.isEmpty())
+        fixture->switchTab(MainTab::Tools);
+    else
+        fixture->child<QRadioButton>(qPrintable(leave))->click();
+    QVERIFY(fileStamp(path) != before);
+    QCOMPARE(presetNames(fixture->probe.genuinePresets()),
+             (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    Presets saved;
+    saved.initBase(path);
+    QVERIFY(saved.readBase());
+    QCOMPARE(presetNames(saved), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
 }
 
 // ---------------------------------------------------------------------------------------
