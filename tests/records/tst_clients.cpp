@@ -554,7 +554,7 @@ void TestClients::fileMadeUnreadableAfterReadIsKeptAside()
                            storeBytes({clientObject("Anna", "0123456789abcdef0123456789abcdef")})));
     Clients *clients = boundStore();
     QVERIFY(clients->readBase());
-    const QByteArray garbage("\xff garbage written later", 25);
+    const QByteArray garbage = QByteArrayLiteral("\xff garbage written later");
     QVERIFY(writeFileBytes(path, garbage));
     clients->setNotes1Text(QStringLiteral("moved"));
     QTest::ignoreMessage(QtWarningMsg, keptAsideWarning(path));
