@@ -229,20 +229,16 @@ struct Starts
     QList<QPair<QString, double>> lines() const
     {
         QList<QPair<QString, double>> result;
-        for (const QPair<QString, double> &first : runs.first().lines) {
+        for (const auto &[text, at] : runs.first().lines) {
             QList<double> times;
-            // Reserved: this loop's growing appends corrupted the heap of an optimised build
-            // (not one at -O0 or with AddressSanitizer), once the process had run three series
-            // of starts.
-            times.reserve(runs.size());
             for (const Start &run : runs) {
-                for (const QPair<QString, double> &line : run.lines) {
-                    if (line.first == first.first)
+                for (const auto &line : run.lines) {
+                    if (line.first == text)
                         times.append(line.second);
                 }
             }
             if (times.size() == runs.size())
-                result.append({first.first, median(times)});
+                result.append({text, median(times)});
         }
         return result;
     }
