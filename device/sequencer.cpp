@@ -314,9 +314,9 @@ bool stopFollowedRun(Velto &device, Sequencer &sequencer)
     return told;
 }
 
-void leaveRecord(Velto &device, Sequencer &sequencer)
+bool leaveRecord(Velto &device, Sequencer &sequencer)
 {
-    stopFollowedRun(device, sequencer);
+    const bool told = stopFollowedRun(device, sequencer);
     const bool live = device.tcpConnected || device.connected;
     if (live && device.getMachineState() != M_MACHINE_DELAYLED_DISCONNECT)
         device.MSetState(M_MACHINE_DELAYLED_DISCONNECT);
@@ -324,4 +324,5 @@ void leaveRecord(Velto &device, Sequencer &sequencer)
     device.withdrawConnect();
     device.forgetDevice();
     sequencer.init();
+    return told;
 }

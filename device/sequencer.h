@@ -116,5 +116,6 @@ private:
 bool stopFollowedRun(Velto &device, Sequencer &sequencer);
 
 // The slot's device object and sequencer leave the record they served: the run ends as above,
-// the link is closed, and nothing asked for the old device is kept for the next one.
-void leaveRecord(Velto &device, Sequencer &sequencer);
+// the link is closed, and nothing asked for the old device is kept for the next one. False when
+// a stop was owed and the link was down: the caller keeps it for that device.
+bool leaveRecord(Velto &device, Sequencer &sequencer);

@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QSet>
 #include <QString>
 #include <QStyledItemDelegate>
 
@@ -458,6 +459,10 @@ private:
     Sequencer sequencers[deviceSlotCount];
     Import importer;
     SlotBinding slotBindings[deviceSlotCount];
+    // Serials of the devices that their slot let go (the record removed, the slot bound to
+    // another) while a stop for them waited for the link: the slot that serves such a device
+    // next sends it.
+    QSet<QString> stopsOwed;
 
     // Windows, widgets and timers.
     Ui::MainWindow *ui = nullptr;

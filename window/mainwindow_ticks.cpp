@@ -279,6 +279,8 @@ void MainWindow::bindSlot(int k, Machine &record)
         dropLink(k);
         device.setTCPIP(address, devicePort);
         binding = {true, serial, address};
+        if (stopsOwed.remove(serial))
+            device.setStopTransmit();
     }
     device.setAutoConnect(record.getAutoconnect());
     // The list may have moved in memory since the last binding, so the log is given anew.
@@ -304,7 +306,8 @@ void MainWindow::dropLink(int k)
     // with the list: it is given the old record's log again, or none when that record is gone.
     device.setLogs(boundRecordLogs(k));
     sequencers[k].device = &device;
-    leaveRecord(device, sequencers[k]);
+    if (!leaveRecord(device, sequencers[k]))
+        stopsOwed.insert(slotBindings[k].serial);
 }
 
 Logs *MainWindow::boundRecordLogs(int k)
@@ -324,14 +327,18 @@ void MainWindow::stopRunsBeforeClose()
 {
     // No tick may start anything new while the stops go out.
     linkTimer->stop();
+    // Named by address where a slot serves them, by serial where none does any more.
+    QStringList unsent = stopsOwed.values();
     for (int k = 0; k < deviceSlotCount; ++k) {
         // The stop is logged into the record the slot serves.
         deviceSlots[k].setLogs(boundRecordLogs(k));
         if (!stopFollowedRun(deviceSlots[k], sequencers[k]))
-            qCWarning(windowLog).noquote()
-                    << "Velto" << slotBindings[k].address
-                    << ": the link is down, the stop could not be sent at the close";
+            unsent.append(slotBindings[k].address);
     }
+    for (const QString &device : std::as_const(unsent))
+        qCWarning(windowLog).noquote()
+                << "Velto" << device
+                << ": the link is down, the stop could not be sent at the close";
     waitForLinksWritten(closeWaitMilliseconds);
 }
 

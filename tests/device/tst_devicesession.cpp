@@ -6,33 +6,6 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-// The packets that tell the story of a run, in the order the device received them.
-QStringList runPackets(const VeltoSimulator &simulator)
-{
-    QStringList result;
-    for (const VeltoSimulator::Packet &packet :
-         simulator.packets(VeltoSimulator::Direction::Received)) {
-        switch (packet.code()) {
-        case 0x05:
-            result.append(QStringLiteral("LF %1").arg(packet.field(1, 4)));
-            break;
-        case 0x08:
-            result.append(QStringLiteral("time %1").arg(packet.field(1, 2)));
-            break;
-        case 0x38:
-            result.append(QStringLiteral("command %1").arg(packet.field(1, 1)));
-            break;
-        default:
-            break;
-        }
-    }
-    return result;
-}
-
-} // namespace
-
 class TestDeviceSession : public QObject
 {
     Q_OBJECT
@@ -137,7 +110,7 @@ void TestDeviceSession::twoItemRun()
     QVERIFY(!sequencer.transmitting);
     linkTimer.stop();
 
-    QCOMPARE(runPackets(simulator),
+    QCOMPARE(requestFrames(simulator),
              QStringList({QStringLiteral("LF 12774"), QStringLiteral("time 100"),
                           QStringLiteral("time 123"), QStringLiteral("command 2"),
                           QStringLiteral("LF 10000"), QStringLiteral("LF 23456"),

@@ -270,6 +270,8 @@ private slots:
 
     void requestOrders_data();
     void requestOrders();
+    void everyTickOffset_data();
+    void everyTickOffset();
     void setUpKeepsADeviceOnAir_data();
     void setUpKeepsADeviceOnAir();
     void hvOffEndsTheRun_data();
@@ -512,6 +514,90 @@ void TestVeltoRequests::requestOrders()
     QCOMPARE(session.sequencer.getState() != S_IDLE, running);
     QCOMPARE(requestFrames(session.other), otherFrames);
     QVERIFY(session.other.mode() != VeltoSimulator::Mode::OnAir);
+    QVERIFY(device.errors().isEmpty());
+}
+
+void TestVeltoRequests::everyTickOffset_data()
+{
+    QTest::addColumn<QList<Request>>("requests");
+    QTest::addColumn<bool>("onAir");
+
+    // The last request decides: after a stop, a disconnect or a binding to another device the
+    // device is off air; after a start that the sequencer took, on air with an item's LF. A
+    // start within the 20 ticks in which the sequencer waits out its stop begins no run.
+    const auto row = [](const QString &name, int k, const QList<Request> &requests, bool onAir) {
+        QTest::newRow(qPrintable(name.arg(k))) << requests << onAir;
+    };
+    for (int k = 0; k <= 40; ++k) {
+        row(QStringLiteral("Start, Stop %1 ticks later"), k, {{Step::Start}, {Step::Stop, k}},
+            false);
+        row(QStringLiteral("Start, Disconnect %1 ticks later, Connect"), k,
+            {{Step::Start}, {Step::Disconnect, k}, {Step::Connect, 3}, {Step::UntilPolling}},
+            false);
+        row(QStringLiteral("Start, the slot bound to another device %1 ticks later"), k,
+            {{Step::Start}, {Step::Rebind, k}, {Step::UntilPolling}}, false);
+        row(QStringLiteral("Start, Stop at once, Start %1 ticks later"), k,
+            {{Step::Start}, {Step::Stop}, {Step::Start, k}}, k >= 20);
+        row(QStringLiteral("on air, Stop, the slot bound to another device %1 ticks later"), k,
+            {{Step::Start},
+             {Step::UntilOnAir},
+             {Step::Stop},
+             {Step::Rebind, k},
+             {Step::UntilPolling}},
+            false);
+        row(QStringLiteral("on air, the link drops, Stop %1 ticks into the new connection"), k,
+            {{Step::Start},
+             {Step::UntilOnAir},
+             {Step::DropLink},
+             {Step::UntilState, 0, M_MACHINE_CONNECT},
+             {Step::Stop, k},
+             {Step::UntilPolling}},
+            false);
+        row(QStringLiteral("on air, Stop while the watchdog is %1 ticks from firing"), k + 1,
+            {{Step::Start},
+             {Step::UntilOnAir},
+             {Step::Mute},
+             {Step::UntilWatchdog, 0, k + 1},
+             {Step::Stop},
+             {Step::UntilLost},
+             {Step::Unmute},
+             {Step::UntilPolling}},
+            false);
+        row(QStringLiteral("Start %1 ticks into a connection after a lost link"), k,
+            {{Step::Mute},
+             {Step::UntilLost},
+             {Step::Unmute},
+             {Step::UntilState, 0, M_MACHINE_CONNECTED},
+             {Step::Start, k},
+             {Step::UntilOnAir}},
+            true);
+        row(QStringLiteral("Stop %1 ticks after item two began"), k,
+            {{Step::Start}, {Step::UntilOnAir}, {Step::ItemTwo}, {Step::Stop, k}}, false);
+    }
+}
+
+void TestVeltoRequests::everyTickOffset()
+{
+    QFETCH(QList<Request>, requests);
+    QFETCH(bool, onAir);
+
+    MessageCatcher unsent(QRegularExpression(QStringLiteral("not connected, frame not sent")));
+    Session session;
+    QVERIFY(session.open());
+    for (const Request &request : std::as_const(requests))
+        QVERIFY2(session.perform(request), qPrintable(stepName(request.step)));
+    QVERIFY(session.ticks(settleTicks));
+
+    VeltoSimulator &device = session.rig.simulator;
+    QCOMPARE(device.mode() == VeltoSimulator::Mode::OnAir, onAir);
+    QCOMPARE(session.sequencer.getState() != S_IDLE, onAir);
+    if (onAir) {
+        QVERIFY2(device.lf() == 4400 || device.lf() == 5500,
+                 qPrintable(QString::number(device.lf())));
+        QCOMPARE(int(device.transmitTime()), 123);
+    }
+    QVERIFY(session.other.mode() != VeltoSimulator::Mode::OnAir);
+    QVERIFY(session.other.received(0x38, 2).isEmpty());
     QVERIFY(device.errors().isEmpty());
 }
 

@@ -50,6 +50,9 @@ private slots:
     void hvOffEndsTheRunAtOnce();
     void hvOffOfADeviceNotSelected();
     void stopPendingWhileTheLinkIsDown();
+    void stopPendingOutlivesTheRecord_data();
+    void stopPendingOutlivesTheRecord();
+    void stopPendingAtARestoreIsNamedAtTheClose();
     void deviceOnAirAtStartKeepsItsLf();
     void connectRightAfterDisconnect();
 
@@ -71,6 +74,8 @@ private:
     // Duo to the selected device's work list and Start, then device ticks until the device is
     // on air with the first LF.
     bool runOnAir(VeltoSimulator &device, int k);
+    // The run's link drops and Stop is pressed: the stop waits for the link.
+    bool stopWhileTheLinkIsDown(VeltoSimulator &device);
     // Runs the event loop until something quits it; false after ten seconds.
     static bool runEventLoop();
     QPushButton *start() const { return fixture->child<QPushButton>("pushButton_work_start"); }
@@ -126,6 +131,18 @@ bool TestMainWindowRunEnd::runOnAir(VeltoSimulator &device, int k)
     start()->click();
     return fixture->tickUntil(
             [&] { return sequencer.getState() == S_SEND_LF && !device.onAirLfs().isEmpty(); });
+}
+
+bool TestMainWindowRunEnd::stopWhileTheLinkIsDown(VeltoSimulator &device)
+{
+    device.dropClient();
+    if (!fixture->tickUntil([&] { return !fixture->probe.device(0).tcpConnected; }))
+        return false;
+    fixture->windowTick();
+    if (fixture->probe.sequencer(0).getState() != S_IDLE || !stopButton()->isEnabled())
+        return false;
+    stopButton()->click();
+    return fixture->probe.device(0).stopPending();
 }
 
 bool TestMainWindowRunEnd::runEventLoop()
@@ -389,6 +406,68 @@ void TestMainWindowRunEnd::stopPendingWhileTheLinkIsDown()
     QVERIFY(fixture->tickUntil([&] { return remaining->text() != QStringLiteral("Stop pending"); }));
     fixture->windowTick();
     QVERIFY(remaining->text() != QStringLiteral("Stop pending"));
+}
+
+void TestMainWindowRunEnd::stopPendingOutlivesTheRecord_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Delete") << QStringLiteral("pushButton_workDelete");
+    QTest::newRow("Fluch table") << QStringLiteral("pushButton_machinesFluschTable");
+    QTest::newRow("Del Unresponsive") << QStringLiteral("pushButton_machinesDelUnresposive");
+}
+
+void TestMainWindowRunEnd::stopPendingOutlivesTheRecord()
+{
+    QFETCH(QString, action);
+    VeltoSimulator device;
+    device.setWarmUpMilliseconds(0);
+    device.setSerialNumber(4000002311u);
+    QVERIFY(device.listen(QHostAddress(addressOf(11))));
+    QList<Machine> records = {record(11)};
+    // Not heard for long: "Del Unresponsive" takes it.
+    records.last().setLastConnectedText(QStringLiteral("01.01.2020 10:00:00"));
+    seed(records);
+    fixture->open();
+    QVERIFY(runOnAir(device, 0));
+    const qsizetype mark = receivedCount(device);
+    MessageCatcher unsent(QRegularExpression(QStringLiteral("not connected, frame not sent")));
+    QVERIFY(stopWhileTheLinkIsDown(device));
+
+    // The record goes while its device cannot be told; the device, still on air, announces
+    // itself again and is registered anew.
+    fixture->switchTab(MainTab::Devices);
+    fixture->child<QPushButton>(qPrintable(action))->click();
+    QCOMPARE(fixture->probe.registry().count, 0);
+    QVERIFY(device.startAnnouncing(false, discoveryPort));
+    QVERIFY(fixture->tickUntil([&] { return fixture->probe.registry().count == 1; }, 10000));
+    QVERIFY(fixture->tickUntil([&] { return !device.received(0x38, 3).isEmpty(); }, 30000));
+    QCOMPARE(requestFrames(device, mark), stop);
+    QTRY_COMPARE(device.mode(), VeltoSimulator::Mode::Ready);
+}
+
+void TestMainWindowRunEnd::stopPendingAtARestoreIsNamedAtTheClose()
+{
+    VeltoSimulator device;
+    device.setWarmUpMilliseconds(0);
+    device.setSerialNumber(4000002312u);
+    QVERIFY(device.listen(QHostAddress(addressOf(12))));
+    seed({record(12)});
+    fixture->open();
+    const QString backup = fixture->home.path() + QStringLiteral("/before.bkp");
+    fixture->probe.answerFileDialogs(backup);
+    QVERIFY(QMetaObject::invokeMethod(fixture->window.get(), "on_pushButton_backup_clicked"));
+    QVERIFY(runOnAir(device, 0));
+    MessageCatcher unsent(QRegularExpression(QStringLiteral("not connected, frame not sent")));
+    QVERIFY(stopWhileTheLinkIsDown(device));
+
+    // The restore lets the slots go, and the close that follows it cannot send the stop: it
+    // says so.
+    QVERIFY(QMetaObject::invokeMethod(fixture->window.get(), "on_pushButton_restore_clicked"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral(
+                                 "4000002312 : the link is down, the stop could not be sent")));
+    fixture->close();
+    QCOMPARE(device.mode(), VeltoSimulator::Mode::OnAir);
 }
 
 void TestMainWindowRunEnd::deviceOnAirAtStartKeepsItsLf()
