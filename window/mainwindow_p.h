@@ -163,7 +163,9 @@ bool moveRow(Store &store, int &row, bool up)
 {
     if (!(up ? store.moveUpItem(row) : store.moveDownItem(row)))
         return false;
-    row += up ? -1 : 1;
+    // The record may have passed one that a search hides, and so kept its row.
+    const int moved = store.cursor + (up ? -1 : 1);
+    row = int(visibleRecords(store).indexOf(moved));
     return true;
 }
 

@@ -62,6 +62,7 @@ private slots:
     void newNotes();
     void notesEditOnUpperOfEqualNotes();
     void notesEditKeepsFilterAndTableInStep();
+    void noteMovedPastAHiddenNoteStaysSelected();
     void notesConfirmedWithinOneTick();
     void notesConfirmedBeforeTheTick_data();
     void notesConfirmedBeforeTheTick();
@@ -812,6 +813,22 @@ void TestMainWindowClients::notesEditKeepsFilterAndTableInStep()
 
 // OK is taken by the next window tick; what the operator does before it must neither lose a
 // confirmed text nor put it into another note.
+void TestMainWindowClients::noteMovedPastAHiddenNoteStaysSelected()
+{
+    openWith({QStringLiteral("Anna")}, {{"call 1", "paid", "call 2"}});
+    fixture->switchTab(1);
+    fixture->child<QLineEdit>("lineEdit_history_search")->setText(QStringLiteral("call"));
+    selectRow("tableWidget_clientHistory", 1);
+    click("pushButton_history_moveUp");
+    // It passed the note that the search hides; the table shows the same rows.
+    QCOMPARE(memoryNotes(), (QStringList{"call 1", "call 2", "paid"}));
+    QCOMPARE(tableColumn("tableWidget_clientHistory", 1), (QStringList{"call 1", "call 2"}));
+    QCOMPARE(fixture->probe.historyRowCursor(), 1);
+    DialogNotes *dialog = openNotesDialog("pushButton_history_edit");
+    QCOMPARE(dialog->getNotes(), QStringLiteral("call 2"));
+    finishDialog(dialog, QDialogButtonBox::Cancel);
+}
+
 void TestMainWindowClients::notesConfirmedWithinOneTick()
 {
     const QList<Client> clients = openWith({QStringLiteral("Anna")}, {{"n1", "n2", "n3"}});

@@ -70,6 +70,7 @@ private slots:
     void doubleClickOnTheList();
     void listDeleteAndMoves_data();
     void listDeleteAndMoves();
+    void movesWithASearchKeepTheMovedPresetSelected();
     void columnWidths_data();
     void columnWidths();
     void addToProgramNeedsAClientForTheClientStore_data();
@@ -838,6 +839,41 @@ void TestMainWindowPresets::listDeleteAndMoves()
     if (otherStore)
         QCOMPARE(WindowFixture::recordNames(fixture->readPresets(generalFile)),
                  (QStringList{"A.v.1", "B.v.1", "C.v.1"}));
+}
+
+// A move may take a preset past one that the search hides: the list looks the same, and the
+// selection stays on the preset that moved, which the next button acts on.
+void TestMainWindowPresets::movesWithASearchKeepTheMovedPresetSelected()
+{
+    seed(presets({"Apple", "Bean", "Apricot", "Avocado"}), {}, {}, PresetType::General);
+    fixture->switchTab(MainTab::Presets);
+    ui()->lineEdit_presetSelection_search->setText(QStringLiteral("Ap"));
+    QTableWidget *table = ui()->tableWidget_presetSelection;
+    const auto selectedName = [table] {
+        const QModelIndexList rows = table->selectionModel()->selectedRows();
+        return rows.size() == 1 ? table->item(rows.first().row(), 0)->text() : QString();
+    };
+    const auto order = [this] {
+        return WindowFixture::recordNames(fixture->probe.generalPresets().items);
+    };
+    table->selectRow(1);
+    QCOMPARE(selectedName(), QStringLiteral("Apricot"));
+
+    ui()->pushButton_presetSelection_moveUp->click();
+    QCOMPARE(order(), (QStringList{"Apple.v.1", "Apricot.v.1", "Bean.v.1", "Avocado.v.1"}));
+    QCOMPARE(shownNames(), (QStringList{"Apple.v.1", "Apricot.v.1"}));
+    QCOMPARE(selectedName(), QStringLiteral("Apricot"));
+    QCOMPARE(fixture->probe.presetRowCursor(), 1);
+    ui()->pushButton_presetSelection_moveUp->click();
+    QCOMPARE(shownNames(), (QStringList{"Apricot.v.1", "Apple.v.1"}));
+    QCOMPARE(selectedName(), QStringLiteral("Apricot"));
+
+    table->selectRow(1);
+    ui()->pushButton_presetSelection_moveDown->click();
+    QCOMPARE(order(), (QStringList{"Apricot.v.1", "Bean.v.1", "Apple.v.1", "Avocado.v.1"}));
+    QCOMPARE(selectedName(), QStringLiteral("Apple"));
+    ui()->pushButton_presetSelection_delete->click();
+    QCOMPARE(order(), (QStringList{"Apricot.v.1", "Bean.v.1", "Avocado.v.1"}));
 }
 
 void TestMainWindowPresets::columnWidths_data()
