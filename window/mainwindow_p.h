@@ -80,8 +80,9 @@ QTableWidgetItem *readOnlyCell(const QString &text, const QString &toolTip = QSt
 // Gives a read-only list table rowCount rows and fills each through fill(row). The cells the
 // table already has are reused, so a search keystroke on a long list allocates only for the
 // rows that it did not show before. The first thousand rows are filled at once, any other row
-// when the view first paints it or shows its tool tip; so fill must hold what it shows rather
-// than refer to a store that may change meanwhile.
+// when the view first paints it or shows its tool tip, and every row before the view searches
+// them for a typed letter; so fill must hold what it shows rather than refer to a store that
+// may change meanwhile.
 void fillReadOnlyTable(QTableWidget *table, int rowCount, const std::function<void(int)> &fill);
 // A list table's cell, its text and tool tip set; nothing for a cell beyond the table. The
 // view is not told: for the fill of fillReadOnlyTable, which repaints the table afterwards.

@@ -63,6 +63,7 @@ private slots:
     void addToProgram();
     void searchRebuildsTheRows();
     void longListShowsEveryRowItComesTo();
+    void typeAheadFindsRowsNotShownYet();
     void storeSwitchShowsWhatTheSearchBoxSays();
     void storeChoiceSurvivesRestart_data();
     void storeChoiceSurvivesRestart();
@@ -712,6 +713,45 @@ void TestMainWindowPresets::longListShowsEveryRowItComesTo()
     QCOMPARE(fixture->probe.currentTab(), int(MainTab::Preset));
     QCOMPARE(ui()->lineEdit_preset_name->text(), QStringLiteral("Preset 2393"));
     QCOMPARE(ui()->plainTextEdit_preset_notes->toPlainText(), QStringLiteral("changed since"));
+}
+
+// A letter typed into the list selects the next preset whose name begins with it, however far
+// down the list, and never by what a row showed before the list was filled again.
+void TestMainWindowPresets::typeAheadFindsRowsNotShownYet()
+{
+    constexpr int half = 1200;
+    QList<Preset> list;
+    for (const char *name : {"Zulu", "Alpha"}) {
+        for (int index = 0; index < half; ++index)
+            list.append(WindowFixture::preset(
+                    QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(index), 1));
+    }
+    seed(list, {}, {}, PresetType::General);
+    MainWindow *window = fixture->window.get();
+    MessageCatcher platform(QRegularExpression(QStringLiteral("propagateSizeHints")));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    fixture->switchTab(MainTab::Presets);
+    QTableWidget *table = ui()->tableWidget_presetSelection;
+    table->setFocus();
+    const auto typed = [&](char letter) {
+        // A search of its own, from the first row on.
+        table->keyboardSearch(QString());
+        table->selectRow(0);
+        QTest::keyClick(table, letter);
+        const QModelIndexList rows = table->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.first().row() : -1;
+    };
+
+    QCOMPARE(typed('a'), half);
+    QCOMPARE(table->item(half, 0)->text(), QStringLiteral("Alpha 0"));
+    QCOMPARE(fixture->probe.presetRowCursor(), half);
+
+    // Refilled with the Alpha presets only: no row holds a Zulu preset any more.
+    ui()->lineEdit_presetSelection_search->setText(QStringLiteral("Alpha"));
+    QCOMPARE(table->rowCount(), half);
+    QCOMPARE(typed('z'), 0);
+    QCOMPARE(table->item(half - 1, 0)->text(), QStringLiteral("Alpha %1").arg(half - 1));
 }
 
 void TestMainWindowPresets::storeSwitchShowsWhatTheSearchBoxSays()
