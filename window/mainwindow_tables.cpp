@@ -177,9 +177,9 @@ int firstSelectedRow(const QTableWidget *table)
 
 QString plainToolTip(const QString &text)
 {
-    // A tool tip that looks like markup is shown as rich text; a name or a note from a file is
-    // shown as it is written.
-    if (!text.contains(QLatin1Char('<')) || !Qt::mightBeRichText(text))
+    // A tool tip that looks like markup, by a tag or an entity, is shown as rich text; a name
+    // or a note from a file is shown as it is written.
+    if (!Qt::mightBeRichText(text))
         return text;
     return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }

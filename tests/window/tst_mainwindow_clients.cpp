@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTextDocument>
 
 namespace {
 
@@ -58,6 +57,7 @@ private slots:
     void historyRowTexts_data();
     void historyRowTexts();
     void markupInStoredTextsShowsAsWritten();
+    void entitiesInStoredTextsShowAsWritten();
     void newNotes_data();
     void newNotes();
     void notesEditOnUpperOfEqualNotes();
@@ -698,17 +698,6 @@ void TestMainWindowClients::historyRowTexts()
     }
 }
 
-// What a tool tip shows of its text: Qt takes a text that looks like markup as rich text.
-static QString shownToolTip(const QString &tip)
-{
-    QTextDocument document;
-    if (Qt::mightBeRichText(tip))
-        document.setHtml(tip);
-    else
-        document.setPlainText(tip);
-    return document.toPlainText();
-}
-
 void TestMainWindowClients::markupInStoredTextsShowsAsWritten()
 {
     const QString address = QStringLiteral("<b>Main</b> street 1");
@@ -720,14 +709,28 @@ void TestMainWindowClients::markupInStoredTextsShowsAsWritten()
     fixture->open();
     const QTableWidget *clients = fixture->child<QTableWidget>("tableWidget_clientSelection");
     QCOMPARE(clients->item(0, 1)->text(), address);
-    QCOMPARE(shownToolTip(clients->item(0, 1)->toolTip()), address);
+    QCOMPARE(WindowFixture::shownToolTip(clients->item(0, 1)->toolTip()), address);
     fixture->switchTab(1);
     const QTableWidget *history = fixture->child<QTableWidget>("tableWidget_clientHistory");
-    QCOMPARE(shownToolTip(history->item(0, 1)->toolTip()),
+    QCOMPARE(WindowFixture::shownToolTip(history->item(0, 1)->toolTip()),
              QStringLiteral("Double click to load program <i>Calm</i>.v.2 to client program, not "
                             "implemented yes"));
     // A text without markup is kept as it is.
     QCOMPARE(clients->item(0, 0)->toolTip(), QStringLiteral("Double click to edit"));
+}
+
+// A text without a tag can still look like markup to a tool tip, by an entity.
+void TestMainWindowClients::entitiesInStoredTextsShowAsWritten()
+{
+    const QString notes = QStringLiteral("Dose 5 &lt; 7 &amp; more");
+    Client anna = WindowFixture::client(QStringLiteral("Anna"));
+    anna.setNotes2Text(notes);
+    fixture->writeClients({anna});
+    writeNotes(anna, {});
+    fixture->open();
+    const QTableWidget *clients = fixture->child<QTableWidget>("tableWidget_clientSelection");
+    QCOMPARE(clients->item(0, 2)->text(), notes);
+    QCOMPARE(WindowFixture::shownToolTip(clients->item(0, 2)->toolTip()), notes);
 }
 
 void TestMainWindowClients::newNotes_data()
