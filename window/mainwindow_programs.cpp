@@ -641,6 +641,8 @@ void MainWindow::setTabTitle(int tab, const QString &prefix, const QString &name
     // name is cut short on its tab and shown whole in the tab's tool tip.
     QTabBar *bar = ui->MainPage->tabBar();
     const QString shown = bar->fontMetrics().elidedText(name, Qt::ElideRight, maxTabNameWidth);
-    ui->MainPage->setTabText(tab, prefix + shown);
-    ui->MainPage->setTabToolTip(tab, shown == name ? QString() : name);
+    // An ampersand of the name would make the letter after it the tab's shortcut.
+    ui->MainPage->setTabText(
+            tab, prefix + QString(shown).replace(QLatin1Char('&'), QLatin1String("&&")));
+    ui->MainPage->setTabToolTip(tab, shown == name ? QString() : plainToolTip(name));
 }
