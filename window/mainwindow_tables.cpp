@@ -199,6 +199,9 @@ void fillReadOnlyTable(QTableWidget *table, int rowCount, const std::function<vo
     whenShown->stop();
     table->setUpdatesEnabled(false);
     table->setRowCount(rowCount);
+    // The form gives a list's first row a header item without text, which a refill that keeps
+    // the rows would keep in place of the row's number.
+    delete table->takeVerticalHeaderItem(0);
     const int now = std::min(rowCount, rowsFilledAtOnce);
     {
         // One change signal per cell would cost more than the cells themselves. Nothing else

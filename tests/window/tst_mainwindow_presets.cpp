@@ -62,6 +62,7 @@ private slots:
     void addToProgram_data();
     void addToProgram();
     void searchRebuildsTheRows();
+    void rowsShowTheirNumbers();
     void longListShowsEveryRowItComesTo();
     void typeAheadFindsRowsNotShownYet();
     void storeSwitchShowsWhatTheSearchBoxSays();
@@ -617,6 +618,15 @@ void TestMainWindowPresets::searchRebuildsTheRows()
     ui()->pushButton_presetSelection_clear->click();
     QCOMPARE(rows(), all);
     QCOMPARE(table->item(3, 2)->toolTip(), QStringLiteral("about Gamma"));
+}
+
+void TestMainWindowPresets::rowsShowTheirNumbers()
+{
+    seed(presets({"Alpha", "Beta"}), {}, {}, PresetType::General);
+    fixture->switchTab(MainTab::Presets);
+    const QAbstractItemModel *model = ui()->tableWidget_presetSelection->model();
+    QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
+    QCOMPARE(model->headerData(1, Qt::Vertical).toString(), QStringLiteral("2"));
 }
 
 QStringList TestMainWindowPresets::wrongShownRows(int firstIndex) const
