@@ -52,6 +52,7 @@ private slots:
     void overwriteKeepsTheEditedRecord();
     void editingALegitimatePresetWritesOnlyItsFile();
     void emptiedNameIsNotSaved();
+    void editOpensTheRowsOwnOfTwoAlikePresets();
     void newPresetNotKeptIsRemovedFromTheFile_data();
     void newPresetNotKeptIsRemovedFromTheFile();
     void numbersTheDeviceWouldReadOtherwiseAreRefused_data();
@@ -306,6 +307,25 @@ void TestMainWindowPresets::emptiedNameIsNotSaved()
     const QList<Preset> stored = fixture->readPresets(generalFile);
     QCOMPARE(WindowFixture::recordNames(stored), (QStringList{"Alpha.v.1", "Beta.v.1"}));
     QCOMPARE(stored.at(1).getVariableText(), QStringLiteral("5000"));
+}
+
+// A store may hold two presets of one name and version (an import, a download): Edit opens
+// the row's own and the editor saves into it.
+void TestMainWindowPresets::editOpensTheRowsOwnOfTwoAlikePresets()
+{
+    seed({WindowFixture::preset("Twin", 1, "100"), WindowFixture::preset("Twin", 1, "200")}, {}, {},
+         PresetType::General);
+    editRow(0);
+    QCOMPARE(ui()->lineEdit_preset_variable->text(), QStringLiteral("100"));
+    ui()->plainTextEdit_preset_notes->setPlainText(QStringLiteral("the first"));
+    fixture->switchTab(MainTab::Tools);
+    const QList<Preset> stored = fixture->readPresets(generalFile);
+    QCOMPARE(stored.at(0).getNotesText(), QStringLiteral("the first"));
+    QCOMPARE(stored.at(0).getVariableText(), QStringLiteral("100"));
+    QCOMPARE(stored.at(1).getNotesText(), QString());
+
+    editRow(1);
+    QCOMPARE(ui()->lineEdit_preset_variable->text(), QStringLiteral("200"));
 }
 
 void TestMainWindowPresets::newPresetNotKeptIsRemovedFromTheFile_data()
