@@ -41,6 +41,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // markup.
     for (QLabel *label : findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
+    // A program's name and notes can be of any length: the Work tab shows what fits, rather
+    // than a window wider than the screen.
+    for (QLabel *label : {ui->label_programName, ui->label_programNotes})
+        label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
 
     presetRowCursor = programRowCursor = programLineRowCursor = 0;
     clientRowCursor = historyRowCursor = machineRowCursor = 0;

@@ -543,6 +543,8 @@ private:
     int programTotalTime = 0;
     // Where New put the new program, while programIsNew.
     int newProgramIndex = -1;
+    // Which of the programs named as storedProgram the editor holds, from 0 in list order.
+    int storedProgramOccurrence = 0;
 
     // Preset tabs.
     int presetRowCursor = 0;
@@ -563,6 +565,8 @@ private:
     bool presetLoaded = false;
     // Where New put the new preset, while presetIsNew.
     int newPresetIndex = -1;
+    // Which of the presets named as storedPreset the editor holds, from 0 in list order.
+    int storedPresetOccurrence = 0;
 
     // Tools tab. Tests answer the file dialogs and see the restart through these.
     std::function<QString(const FileQuestion &)> fileAnswer;

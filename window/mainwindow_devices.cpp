@@ -79,8 +79,11 @@ void MainWindow::updateMachinesTable()
         table->selectRow(remembered);
     }
     machinesTableRefreshing = false;
+    // A row that the rebuild no longer has gave way to row 0, and with it the selection; the
+    // fields show the record that their edits and buttons now act on.
+    if (machineRowCursor != remembered)
+        updateMachine();
     updateLogTable();
-    // A row that the rebuild no longer has gave way to row 0, and with it the selection.
     settleSelectedMachine(true);
 }
 

@@ -80,8 +80,9 @@ QTableWidgetItem *readOnlyCell(const QString &text, const QString &toolTip = QSt
 // Gives a read-only list table rowCount rows and fills each through fill(row). The cells the
 // table already has are reused, so a search keystroke on a long list allocates only for the
 // rows that it did not show before. The first thousand rows are filled at once, any other row
-// when the view first paints it or shows its tool tip; so fill must hold what it shows rather
-// than refer to a store that may change meanwhile.
+// when the view first paints it or shows its tool tip, and every row before the view searches
+// them for a typed letter; so fill must hold what it shows rather than refer to a store that
+// may change meanwhile.
 void fillReadOnlyTable(QTableWidget *table, int rowCount, const std::function<void(int)> &fill);
 // A list table's cell, its text and tool tip set; nothing for a cell beyond the table. The
 // view is not told: for the fill of fillReadOnlyTable, which repaints the table afterwards.
@@ -114,17 +115,58 @@ RecordMatch matchRecords(const Store &store, const QString &name, int version)
     return match;
 }
 
+// The record that an editor opens by name and version: the store's current record when it has
+// them (the list's row, which a store holding several alike needs), else the last of them; -1
+// with none.
+template<typename Store>
+int recordToOpen(const Store &store, const QString &name, int version)
+{
+    if (store.hasCurrent()) {
+        const auto &current = store.items.at(store.cursor);
+        if (current.getNameText() == name && current.getVersionInt() == version)
+            return store.cursor;
+    }
+    return matchRecords(store, name, version).last;
+}
+
+// How many records before index have the name and version of the record at index: which of
+// the records so named it is.
+template<typename Store>
+int occurrenceOf(const Store &store, int index)
+{
+    const auto &record = store.items.at(index);
+    int before = 0;
+    for (int other = 0; other < index; ++other) {
+        if (store.items.at(other).getNameText() == record.getNameText()
+            && store.items.at(other).getVersionInt() == record.getVersionInt())
+            ++before;
+    }
+    return before;
+}
+
 // Where the record open in an editor stands: a new record by where it was put (newIndex, -1
 // for none), as long as it keeps the empty name and version 0 it was made with; any other by
-// its stored name and version, the last match. -1 when it is gone.
+// its stored name and version, the occurrence-th so named (the last when fewer are left). -1
+// when it is gone.
 template<typename Store>
-int editedRecordIndex(const Store &store, int newIndex, const QString &name, int version)
+int editedRecordIndex(const Store &store, int newIndex, const QString &name, int version,
+                      int occurrence)
 {
-    if (newIndex < 0)
-        return matchRecords(store, name, version).last;
-    const bool held = newIndex < store.count && store.items.at(newIndex).getNameText().isEmpty()
-            && store.items.at(newIndex).getVersionInt() == 0;
-    return held ? newIndex : -1;
+    if (newIndex >= 0) {
+        const bool held = newIndex < store.count && store.items.at(newIndex).getNameText().isEmpty()
+                && store.items.at(newIndex).getVersionInt() == 0;
+        return held ? newIndex : -1;
+    }
+    int last = -1;
+    for (int index = 0; index < store.count; ++index) {
+        const auto &record = store.items.at(index);
+        if (record.getNameText() != name || record.getVersionInt() != version)
+            continue;
+        if (occurrence-- == 0)
+            return index;
+        last = index;
+    }
+    return last;
 }
 
 // Takes out the record that an overwrite replaces, the last with this name and version,
@@ -163,7 +205,9 @@ bool moveRow(Store &store, int &row, bool up)
 {
     if (!(up ? store.moveUpItem(row) : store.moveDownItem(row)))
         return false;
-    row += up ? -1 : 1;
+    // The record may have passed one that a search hides, and so kept its row.
+    const int moved = store.cursor + (up ? -1 : 1);
+    row = int(visibleRecords(store).indexOf(moved));
     return true;
 }
 

@@ -339,7 +339,7 @@ void MainWindow::readPreset()
     Presets &store = *presetEditStore;
     int index = presetIsNew ? newPresetIndex : -1;
     if (!presetIsNew && !actualPreset.name.isEmpty())
-        index = matchRecords(store, actualPreset.name, actualPreset.version).last;
+        index = recordToOpen(store, actualPreset.name, actualPreset.version);
     if (index < 0 || index >= store.count) {
         if (store.count == 0) {
             store.cursor = 0;
@@ -353,6 +353,7 @@ void MainWindow::readPreset()
     store.cursor = index;
     const Preset &preset = store.items.at(index);
     storedPreset = NameVersion{preset.getNameText(), preset.getVersionInt()};
+    storedPresetOccurrence = occurrenceOf(store, index);
     actualPreset = storedPreset;
 
     ui->label_preset_name_info->clear();
@@ -410,7 +411,7 @@ int MainWindow::editedPresetIndex() const
     if (!presetLoaded || !presetEditStore)
         return -1;
     return editedRecordIndex(*presetEditStore, presetIsNew ? newPresetIndex : -1, storedPreset.name,
-                             storedPreset.version);
+                             storedPreset.version, storedPresetOccurrence);
 }
 
 void MainWindow::setGrandedPreset(bool granted)
@@ -567,6 +568,7 @@ void MainWindow::writePresetEdit(int index)
     preset.setForMachineInt(ui->comboBox_preset_forMachine->currentIndex());
     preset.setObtainedInt(ui->comboBox_preset_obtained->currentIndex());
     storedPreset = NameVersion{preset.getNameText(), preset.getVersionInt()};
+    storedPresetOccurrence = occurrenceOf(*presetEditStore, index);
     savePresetStore(presetType);
 }
 

@@ -266,7 +266,7 @@ void MainWindow::readProgram()
     Programs &store = *programEditStore;
     int index = programIsNew ? newProgramIndex : -1;
     if (!programIsNew && !actualProgram.name.isEmpty())
-        index = matchRecords(store, actualProgram.name, actualProgram.version).last;
+        index = recordToOpen(store, actualProgram.name, actualProgram.version);
     if (index < 0 || index >= store.count) {
         index = 0;
         actualProgram = NameVersion{store.items.at(0).getNameText(),
@@ -276,6 +276,7 @@ void MainWindow::readProgram()
     store.cursor = index;
     const ProgramInfo &program = store.items.at(index);
     storedProgram = actualProgram;
+    storedProgramOccurrence = occurrenceOf(store, index);
     updateProgramActualInfo(actualProgram.name, actualProgram.version);
     copyLines(program.program, editorProgram);
 
@@ -302,7 +303,7 @@ int MainWindow::editedProgramIndex() const
     if (!programLoaded || !programEditStore)
         return -1;
     return editedRecordIndex(*programEditStore, programIsNew ? newProgramIndex : -1,
-                             storedProgram.name, storedProgram.version);
+                             storedProgram.name, storedProgram.version, storedProgramOccurrence);
 }
 
 void MainWindow::showProgram()
@@ -587,6 +588,7 @@ void MainWindow::writeProgramEdit(int index)
     program.setModified();
     actualProgram = NameVersion{program.getNameText(), program.getVersionInt()};
     storedProgram = actualProgram;
+    storedProgramOccurrence = occurrenceOf(*programEditStore, index);
     saveProgramStore(programType);
 }
 
@@ -641,6 +643,8 @@ void MainWindow::setTabTitle(int tab, const QString &prefix, const QString &name
     // name is cut short on its tab and shown whole in the tab's tool tip.
     QTabBar *bar = ui->MainPage->tabBar();
     const QString shown = bar->fontMetrics().elidedText(name, Qt::ElideRight, maxTabNameWidth);
-    ui->MainPage->setTabText(tab, prefix + shown);
-    ui->MainPage->setTabToolTip(tab, shown == name ? QString() : name);
+    // An ampersand of the name would make the letter after it the tab's shortcut.
+    ui->MainPage->setTabText(
+            tab, prefix + QString(shown).replace(QLatin1Char('&'), QLatin1String("&&")));
+    ui->MainPage->setTabToolTip(tab, shown == name ? QString() : plainToolTip(name));
 }

@@ -4,6 +4,7 @@
 
 #include <QBitArray>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -13,9 +14,10 @@
 namespace {
 
 // Rows that a refill fills at once, more than any window shows. The others are filled when the
-// view first paints them or shows a tool tip for one of them: filling a row costs a visit of
-// each of its cells, which a list of tens of thousands of rows cannot afford per keystroke,
-// and cells that are never shown would only hold memory.
+// view first paints them or shows a tool tip for one of them, and all of them before the view
+// searches the rows for a typed letter: filling a row costs a visit of each of its cells, which
+// a list of tens of thousands of rows cannot afford per keystroke, and cells that are never
+// shown would only hold memory.
 constexpr int rowsFilledAtOnce = 1000;
 
 // A cell of a list table. Its text and tool tip are plain members, which the view asks for
@@ -78,6 +80,7 @@ public:
     explicit RowsWhenShown(QTableWidget *table) : QObject(table), table(table)
     {
         table->viewport()->installEventFilter(this);
+        table->installEventFilter(this);
     }
 
     static RowsWhenShown *of(QTableWidget *table)
@@ -104,25 +107,41 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (fill && (event->type() == QEvent::Paint || event->type() == QEvent::ToolTip))
-            fillShownRows();
+        if (!fill)
+            return false;
+        if (watched == table) {
+            // The view matches the typed letters against every row's text, which the rows not
+            // filled yet do not have, or have from the fill before.
+            if (event->type() == QEvent::KeyPress
+                && startsTypeAhead(*static_cast<QKeyEvent *>(event)))
+                fillRows(0, rowCount - 1);
+        } else if (event->type() == QEvent::Paint || event->type() == QEvent::ToolTip) {
+            const int last = table->rowAt(table->viewport()->height() - 1);
+            fillRows(std::max(table->rowAt(0), 0), last < 0 ? rowCount - 1 : last);
+        }
         return false;
     }
 
 private:
-    void fillShownRows()
+    // A key that the view takes for a search by the rows' first letters.
+    static bool startsTypeAhead(const QKeyEvent &key)
+    {
+        const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier
+                | Qt::MetaModifier;
+        return !key.text().isEmpty() && key.text().at(0).isPrint() && !(key.modifiers() & commands);
+    }
+
+    void fillRows(int first, int last)
     {
         // Anything that set the row count since has made the rows mean other records.
         if (table->rowCount() != rowCount) {
             stop();
             return;
         }
-        const int first = std::max(table->rowAt(0), 0);
-        const int last = table->rowAt(table->viewport()->height() - 1);
         const QSignalBlocker blocker(table->model());
-        for (int row = first; row <= (last < 0 ? rowCount - 1 : last); ++row) {
+        for (int row = first; row <= last; ++row) {
             if (!filled.testBit(row)) {
                 fill(row);
                 filled.setBit(row);
@@ -158,9 +177,9 @@ int firstSelectedRow(const QTableWidget *table)
 
 QString plainToolTip(const QString &text)
 {
-    // A tool tip that looks like markup is shown as rich text; a name or a note from a file is
-    // shown as it is written.
-    if (!text.contains(QLatin1Char('<')) || !Qt::mightBeRichText(text))
+    // A tool tip that looks like markup, by a tag or an entity, is shown as rich text; a name
+    // or a note from a file is shown as it is written.
+    if (!Qt::mightBeRichText(text))
         return text;
     return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
@@ -180,6 +199,9 @@ void fillReadOnlyTable(QTableWidget *table, int rowCount, const std::function<vo
     whenShown->stop();
     table->setUpdatesEnabled(false);
     table->setRowCount(rowCount);
+    // The form gives a list's first row a header item without text, which a refill that keeps
+    // the rows would keep in place of the row's number.
+    delete table->takeVerticalHeaderItem(0);
     const int now = std::min(rowCount, rowsFilledAtOnce);
     {
         // One change signal per cell would cost more than the cells themselves. Nothing else

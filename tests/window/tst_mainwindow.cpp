@@ -4,6 +4,7 @@
 #include "windowfixture.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -48,6 +49,7 @@ private slots:
     void workTabTitle();
     void longNamesKeepTheWindowNarrow_data();
     void longNamesKeepTheWindowNarrow();
+    void namesInTabTitlesShowAsWritten();
     void newPutsTheKeyboardInTheNameBox_data();
     void newPutsTheKeyboardInTheNameBox();
     void firstClientIsLoaded();
@@ -495,6 +497,23 @@ void TestMainWindow::longNamesKeepTheWindowNarrow()
     QVERIFY2(title.startsWith(prefix + QStringLiteral("WWW")), qPrintable(title.left(40)));
     QVERIFY(title.size() < prefix.size() + 100);
     QVERIFY(page->tabToolTip(tab).startsWith(longName));
+}
+
+// A client's name from the file, cut short on its tab and whole in the tab's tool tip.
+void TestMainWindow::namesInTabTitlesShowAsWritten()
+{
+    const QString name = QStringLiteral("<i>S</i> &B ") + QString(300, QLatin1Char('x'));
+    fixture->seedEmptyStores();
+    const Client client = WindowFixture::client(name);
+    fixture->writeClients({client});
+    fixture->writeHistory(client);
+    fixture->open();
+    const QTabWidget *page = fixture->probe.ui()->MainPage;
+    const QString title = page->tabText(MainTab::Client);
+    // The ampersand shows as one and makes no letter the tab's shortcut.
+    QVERIFY2(title.startsWith(QStringLiteral("Client\n<i>S</i> &&B x")), qPrintable(title));
+    QVERIFY(QKeySequence::mnemonic(title).isEmpty());
+    QCOMPARE(WindowFixture::shownToolTip(page->tabToolTip(MainTab::Client)), name);
 }
 
 void TestMainWindow::newPutsTheKeyboardInTheNameBox_data()

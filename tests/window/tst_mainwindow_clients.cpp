@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTextDocument>
 
 namespace {
 
@@ -58,10 +57,12 @@ private slots:
     void historyRowTexts_data();
     void historyRowTexts();
     void markupInStoredTextsShowsAsWritten();
+    void entitiesInStoredTextsShowAsWritten();
     void newNotes_data();
     void newNotes();
     void notesEditOnUpperOfEqualNotes();
     void notesEditKeepsFilterAndTableInStep();
+    void noteMovedPastAHiddenNoteStaysSelected();
     void notesConfirmedWithinOneTick();
     void notesConfirmedBeforeTheTick_data();
     void notesConfirmedBeforeTheTick();
@@ -697,17 +698,6 @@ void TestMainWindowClients::historyRowTexts()
     }
 }
 
-// What a tool tip shows of its text: Qt takes a text that looks like markup as rich text.
-static QString shownToolTip(const QString &tip)
-{
-    QTextDocument document;
-    if (Qt::mightBeRichText(tip))
-        document.setHtml(tip);
-    else
-        document.setPlainText(tip);
-    return document.toPlainText();
-}
-
 void TestMainWindowClients::markupInStoredTextsShowsAsWritten()
 {
     const QString address = QStringLiteral("<b>Main</b> street 1");
@@ -719,14 +709,28 @@ void TestMainWindowClients::markupInStoredTextsShowsAsWritten()
     fixture->open();
     const QTableWidget *clients = fixture->child<QTableWidget>("tableWidget_clientSelection");
     QCOMPARE(clients->item(0, 1)->text(), address);
-    QCOMPARE(shownToolTip(clients->item(0, 1)->toolTip()), address);
+    QCOMPARE(WindowFixture::shownToolTip(clients->item(0, 1)->toolTip()), address);
     fixture->switchTab(1);
     const QTableWidget *history = fixture->child<QTableWidget>("tableWidget_clientHistory");
-    QCOMPARE(shownToolTip(history->item(0, 1)->toolTip()),
+    QCOMPARE(WindowFixture::shownToolTip(history->item(0, 1)->toolTip()),
              QStringLiteral("Double click to load program <i>Calm</i>.v.2 to client program, not "
                             "implemented yes"));
     // A text without markup is kept as it is.
     QCOMPARE(clients->item(0, 0)->toolTip(), QStringLiteral("Double click to edit"));
+}
+
+// A text without a tag can still look like markup to a tool tip, by an entity.
+void TestMainWindowClients::entitiesInStoredTextsShowAsWritten()
+{
+    const QString notes = QStringLiteral("Dose 5 &lt; 7 &amp; more");
+    Client anna = WindowFixture::client(QStringLiteral("Anna"));
+    anna.setNotes2Text(notes);
+    fixture->writeClients({anna});
+    writeNotes(anna, {});
+    fixture->open();
+    const QTableWidget *clients = fixture->child<QTableWidget>("tableWidget_clientSelection");
+    QCOMPARE(clients->item(0, 2)->text(), notes);
+    QCOMPARE(WindowFixture::shownToolTip(clients->item(0, 2)->toolTip()), notes);
 }
 
 void TestMainWindowClients::newNotes_data()
@@ -812,6 +816,22 @@ void TestMainWindowClients::notesEditKeepsFilterAndTableInStep()
 
 // OK is taken by the next window tick; what the operator does before it must neither lose a
 // confirmed text nor put it into another note.
+void TestMainWindowClients::noteMovedPastAHiddenNoteStaysSelected()
+{
+    openWith({QStringLiteral("Anna")}, {{"call 1", "paid", "call 2"}});
+    fixture->switchTab(1);
+    fixture->child<QLineEdit>("lineEdit_history_search")->setText(QStringLiteral("call"));
+    selectRow("tableWidget_clientHistory", 1);
+    click("pushButton_history_moveUp");
+    // It passed the note that the search hides; the table shows the same rows.
+    QCOMPARE(memoryNotes(), (QStringList{"call 1", "call 2", "paid"}));
+    QCOMPARE(tableColumn("tableWidget_clientHistory", 1), (QStringList{"call 1", "call 2"}));
+    QCOMPARE(fixture->probe.historyRowCursor(), 1);
+    DialogNotes *dialog = openNotesDialog("pushButton_history_edit");
+    QCOMPARE(dialog->getNotes(), QStringLiteral("call 2"));
+    finishDialog(dialog, QDialogButtonBox::Cancel);
+}
+
 void TestMainWindowClients::notesConfirmedWithinOneTick()
 {
     const QList<Client> clients = openWith({QStringLiteral("Anna")}, {{"n1", "n2", "n3"}});

@@ -62,6 +62,7 @@ private slots:
     void moves_data();
     void moves();
     void deleteLastRow();
+    void fieldsFollowTheRowThatTheRebuildFallsBackTo();
     void deleteUnresponsive();
     void flushTable();
     void listEditsKeepTheSelectedRecord_data();
@@ -370,6 +371,25 @@ void TestMainWindowDevices::deleteLastRow()
     QVERIFY(deviceTable()->selectionModel()->selectedRows().isEmpty());
     QCOMPARE(fixture->probe.machineRowCursor(), 0);
     QCOMPARE(fixture->probe.selectedMachineRow(), 0);
+}
+
+// The row of a deleted last record gives way to the first row at the next rebuild: the fields
+// then show that row's record, which their edits and buttons act on.
+void TestMainWindowDevices::fieldsFollowTheRowThatTheRebuildFallsBackTo()
+{
+    openWith(boxes(3, 62));
+    selectRow(2);
+    button("pushButton_workDelete")->click();
+    QCOMPARE(nicknameField(), QString());
+    fixture->windowTick();
+
+    QCOMPARE(fixture->probe.machineRowCursor(), 0);
+    QCOMPARE(nicknameField(), QStringLiteral("Box 0"));
+    QCOMPARE(fixture->child<QLabel>("label_workNetSerialNumber")->text(),
+             registry().items.at(0).getSNText());
+    QCOMPARE(fixture->child<QLineEdit>("lineEdit_MachineDirectIP")->text(), loopbackText(62));
+    fixture->child<QLineEdit>("lineEdit_workMachineName")->setText(QStringLiteral("Front"));
+    QCOMPARE(nicknames(registry()), QStringList({"Front", "Box 1"}));
 }
 
 void TestMainWindowDevices::deleteUnresponsive()

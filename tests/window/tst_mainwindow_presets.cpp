@@ -52,6 +52,7 @@ private slots:
     void overwriteKeepsTheEditedRecord();
     void editingALegitimatePresetWritesOnlyItsFile();
     void emptiedNameIsNotSaved();
+    void editOpensTheRowsOwnOfTwoAlikePresets();
     void newPresetNotKeptIsRemovedFromTheFile_data();
     void newPresetNotKeptIsRemovedFromTheFile();
     void numbersTheDeviceWouldReadOtherwiseAreRefused_data();
@@ -62,7 +63,9 @@ private slots:
     void addToProgram_data();
     void addToProgram();
     void searchRebuildsTheRows();
+    void rowsShowTheirNumbers();
     void longListShowsEveryRowItComesTo();
+    void typeAheadFindsRowsNotShownYet();
     void storeSwitchShowsWhatTheSearchBoxSays();
     void storeChoiceSurvivesRestart_data();
     void storeChoiceSurvivesRestart();
@@ -70,6 +73,7 @@ private slots:
     void doubleClickOnTheList();
     void listDeleteAndMoves_data();
     void listDeleteAndMoves();
+    void movesWithASearchKeepTheMovedPresetSelected();
     void columnWidths_data();
     void columnWidths();
     void addToProgramNeedsAClientForTheClientStore_data();
@@ -303,6 +307,25 @@ void TestMainWindowPresets::emptiedNameIsNotSaved()
     const QList<Preset> stored = fixture->readPresets(generalFile);
     QCOMPARE(WindowFixture::recordNames(stored), (QStringList{"Alpha.v.1", "Beta.v.1"}));
     QCOMPARE(stored.at(1).getVariableText(), QStringLiteral("5000"));
+}
+
+// A store may hold two presets of one name and version (an import, a download): Edit opens
+// the row's own and the editor saves into it.
+void TestMainWindowPresets::editOpensTheRowsOwnOfTwoAlikePresets()
+{
+    seed({WindowFixture::preset("Twin", 1, "100"), WindowFixture::preset("Twin", 1, "200")}, {}, {},
+         PresetType::General);
+    editRow(0);
+    QCOMPARE(ui()->lineEdit_preset_variable->text(), QStringLiteral("100"));
+    ui()->plainTextEdit_preset_notes->setPlainText(QStringLiteral("the first"));
+    fixture->switchTab(MainTab::Tools);
+    const QList<Preset> stored = fixture->readPresets(generalFile);
+    QCOMPARE(stored.at(0).getNotesText(), QStringLiteral("the first"));
+    QCOMPARE(stored.at(0).getVariableText(), QStringLiteral("100"));
+    QCOMPARE(stored.at(1).getNotesText(), QString());
+
+    editRow(1);
+    QCOMPARE(ui()->lineEdit_preset_variable->text(), QStringLiteral("200"));
 }
 
 void TestMainWindowPresets::newPresetNotKeptIsRemovedFromTheFile_data()
@@ -617,6 +640,15 @@ void TestMainWindowPresets::searchRebuildsTheRows()
     QCOMPARE(table->item(3, 2)->toolTip(), QStringLiteral("about Gamma"));
 }
 
+void TestMainWindowPresets::rowsShowTheirNumbers()
+{
+    seed(presets({"Alpha", "Beta"}), {}, {}, PresetType::General);
+    fixture->switchTab(MainTab::Presets);
+    const QAbstractItemModel *model = ui()->tableWidget_presetSelection->model();
+    QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
+    QCOMPARE(model->headerData(1, Qt::Vertical).toString(), QStringLiteral("2"));
+}
+
 QStringList TestMainWindowPresets::wrongShownRows(int firstIndex) const
 {
     QTableWidget *table = ui()->tableWidget_presetSelection;
@@ -711,6 +743,45 @@ void TestMainWindowPresets::longListShowsEveryRowItComesTo()
     QCOMPARE(fixture->probe.currentTab(), int(MainTab::Preset));
     QCOMPARE(ui()->lineEdit_preset_name->text(), QStringLiteral("Preset 2393"));
     QCOMPARE(ui()->plainTextEdit_preset_notes->toPlainText(), QStringLiteral("changed since"));
+}
+
+// A letter typed into the list selects the next preset whose name begins with it, however far
+// down the list, and never by what a row showed before the list was filled again.
+void TestMainWindowPresets::typeAheadFindsRowsNotShownYet()
+{
+    constexpr int half = 1200;
+    QList<Preset> list;
+    for (const char *name : {"Zulu", "Alpha"}) {
+        for (int index = 0; index < half; ++index)
+            list.append(WindowFixture::preset(
+                    QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(index), 1));
+    }
+    seed(list, {}, {}, PresetType::General);
+    MainWindow *window = fixture->window.get();
+    MessageCatcher platform(QRegularExpression(QStringLiteral("propagateSizeHints")));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    fixture->switchTab(MainTab::Presets);
+    QTableWidget *table = ui()->tableWidget_presetSelection;
+    table->setFocus();
+    const auto typed = [&](char letter) {
+        // A search of its own, from the first row on.
+        table->keyboardSearch(QString());
+        table->selectRow(0);
+        QTest::keyClick(table, letter);
+        const QModelIndexList rows = table->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.first().row() : -1;
+    };
+
+    QCOMPARE(typed('a'), half);
+    QCOMPARE(table->item(half, 0)->text(), QStringLiteral("Alpha 0"));
+    QCOMPARE(fixture->probe.presetRowCursor(), half);
+
+    // Refilled with the Alpha presets only: no row holds a Zulu preset any more.
+    ui()->lineEdit_presetSelection_search->setText(QStringLiteral("Alpha"));
+    QCOMPARE(table->rowCount(), half);
+    QCOMPARE(typed('z'), 0);
+    QCOMPARE(table->item(half - 1, 0)->text(), QStringLiteral("Alpha %1").arg(half - 1));
 }
 
 void TestMainWindowPresets::storeSwitchShowsWhatTheSearchBoxSays()
@@ -838,6 +909,41 @@ void TestMainWindowPresets::listDeleteAndMoves()
     if (otherStore)
         QCOMPARE(WindowFixture::recordNames(fixture->readPresets(generalFile)),
                  (QStringList{"A.v.1", "B.v.1", "C.v.1"}));
+}
+
+// A move may take a preset past one that the search hides: the list looks the same, and the
+// selection stays on the preset that moved, which the next button acts on.
+void TestMainWindowPresets::movesWithASearchKeepTheMovedPresetSelected()
+{
+    seed(presets({"Apple", "Bean", "Apricot", "Avocado"}), {}, {}, PresetType::General);
+    fixture->switchTab(MainTab::Presets);
+    ui()->lineEdit_presetSelection_search->setText(QStringLiteral("Ap"));
+    QTableWidget *table = ui()->tableWidget_presetSelection;
+    const auto selectedName = [table] {
+        const QModelIndexList rows = table->selectionModel()->selectedRows();
+        return rows.size() == 1 ? table->item(rows.first().row(), 0)->text() : QString();
+    };
+    const auto order = [this] {
+        return WindowFixture::recordNames(fixture->probe.generalPresets().items);
+    };
+    table->selectRow(1);
+    QCOMPARE(selectedName(), QStringLiteral("Apricot"));
+
+    ui()->pushButton_presetSelection_moveUp->click();
+    QCOMPARE(order(), (QStringList{"Apple.v.1", "Apricot.v.1", "Bean.v.1", "Avocado.v.1"}));
+    QCOMPARE(shownNames(), (QStringList{"Apple.v.1", "Apricot.v.1"}));
+    QCOMPARE(selectedName(), QStringLiteral("Apricot"));
+    QCOMPARE(fixture->probe.presetRowCursor(), 1);
+    ui()->pushButton_presetSelection_moveUp->click();
+    QCOMPARE(shownNames(), (QStringList{"Apricot.v.1", "Apple.v.1"}));
+    QCOMPARE(selectedName(), QStringLiteral("Apricot"));
+
+    table->selectRow(1);
+    ui()->pushButton_presetSelection_moveDown->click();
+    QCOMPARE(order(), (QStringList{"Apricot.v.1", "Bean.v.1", "Apple.v.1", "Avocado.v.1"}));
+    QCOMPARE(selectedName(), QStringLiteral("Apple"));
+    ui()->pushButton_presetSelection_delete->click();
+    QCOMPARE(order(), (QStringList{"Apricot.v.1", "Bean.v.1", "Avocado.v.1"}));
 }
 
 void TestMainWindowPresets::columnWidths_data()

@@ -45,6 +45,7 @@ private slots:
     void overwriteKeepsTheEditedRecord_data();
     void overwriteKeepsTheEditedRecord();
     void refusalDoesNotBlockTheNextSave();
+    void editOpensTheRowsOwnOfTwoAlikePrograms();
     void newProgramNotKeptIsRemovedFromTheFile_data();
     void newProgramNotKeptIsRemovedFromTheFile();
     void emptiedNameIsNotSaved();
@@ -255,6 +256,29 @@ void TestMainWindowPrograms::refusalDoesNotBlockTheNextSave()
     const QList<ProgramInfo> stored = fixture->readPrograms();
     QCOMPARE(WindowFixture::recordNames(stored), (QStringList{"Alpha.v.1", "Beta.v.1"}));
     QCOMPARE(stored.at(1).getNotesText(), QStringLiteral("changed"));
+}
+
+// A store may hold two programs of one name and version (an older file, a restore): Edit
+// opens the row's own and the editor saves into it.
+void TestMainWindowPrograms::editOpensTheRowsOwnOfTwoAlikePrograms()
+{
+    ProgramInfo first = WindowFixture::program("Twin", 1);
+    first.setNotesText(QStringLiteral("first"));
+    ProgramInfo second = WindowFixture::program("Twin", 1, {{"Calm", 1}});
+    second.setNotesText(QStringLiteral("second"));
+    seed({first, second}, {}, true);
+    editRow(0);
+    QCOMPARE(ui()->plainTextEdit_program_notes->toPlainText(), QStringLiteral("first"));
+    QCOMPARE(fixture->probe.editorProgram().count, 0);
+    type(QStringLiteral("Solo"), 1);
+    fixture->switchTab(MainTab::Tools);
+    const QList<ProgramInfo> stored = fixture->readPrograms();
+    QCOMPARE(WindowFixture::recordNames(stored), (QStringList{"Solo.v.1", "Twin.v.1"}));
+    QCOMPARE(stored.at(0).getNotesText(), QStringLiteral("first"));
+    QCOMPARE(WindowFixture::lineNames(stored.at(1).program), QStringList{"Calm"});
+
+    editRow(1);
+    QCOMPARE(ui()->plainTextEdit_program_notes->toPlainText(), QStringLiteral("second"));
 }
 
 void TestMainWindowPrograms::newProgramNotKeptIsRemovedFromTheFile_data()

@@ -81,6 +81,8 @@ private slots:
     void programStoreWord_data();
     void programStoreWord();
     void programWithoutLines();
+    void longProgramTextsKeepTheWindowNarrow_data();
+    void longProgramTextsKeepTheWindowNarrow();
     void unrunnableItemIsNamed_data();
     void unrunnableItemIsNamed();
     void withoutDevices();
@@ -460,6 +462,45 @@ void TestMainWindowWork::programWithoutLines()
     QVERIFY(!work.hasUnresolvedItem);
     fixture->windowTick();
     QVERIFY(!start()->isEnabled());
+}
+
+void TestMainWindowWork::longProgramTextsKeepTheWindowNarrow_data()
+{
+    QTest::addColumn<bool>("longName");
+    QTest::newRow("program name") << true;
+    QTest::newRow("program notes") << false;
+}
+
+// The Work tab shows the program's name and notes, which may be of any length.
+void TestMainWindowWork::longProgramTextsKeepTheWindowNarrow()
+{
+    QFETCH(bool, longName);
+    // Showing a window makes the offscreen platform say that it cannot pass size hints on.
+    MessageCatcher catcher(QRegularExpression(QStringLiteral("propagateSizeHints")));
+    const auto shownWidth = [&](const QString &text) {
+        // The copy before saves its stores as it closes.
+        fixture->close();
+        ProgramInfo program = WindowFixture::program(longName ? text : QStringLiteral("Evening"), 1,
+                                                     {{QStringLiteral("Calm"), 1}});
+        program.setNotesText(longName ? QStringLiteral("calm") : text);
+        seed({program}, loopbackText(30), false);
+        MainWindow *window = fixture->open();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return -1;
+        sendFirstProgram();
+        // The layouts pass a label's new size up one level per round of the event loop.
+        QTest::qWait(100);
+        return window->width();
+    };
+    const int usual = shownWidth(QStringLiteral("Calm"));
+    QVERIFY(usual > 0);
+    const QString longText = QStringLiteral("A long text of the program, ").repeated(100);
+    QCOMPARE(shownWidth(longText), usual);
+    // The label holds the whole text and shows what fits.
+    const QLabel *label = fixture->child<QLabel>(longName ? "label_programName"
+                                                          : "label_programNotes");
+    QCOMPARE(label->text(), longName ? longText + QStringLiteral(".v.1") : longText);
 }
 
 void TestMainWindowWork::unrunnableItemIsNamed_data()

@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
@@ -433,6 +434,16 @@ public:
             names.append(table->item(row, 0)->text() + QStringLiteral(".v.")
                          + table->item(row, 1)->text());
         return names;
+    }
+    // What a tool tip shows of its text: Qt takes a text that looks like markup as rich text.
+    static QString shownToolTip(const QString &tip)
+    {
+        QTextDocument document;
+        if (Qt::mightBeRichText(tip))
+            document.setHtml(tip);
+        else
+            document.setPlainText(tip);
+        return document.toPlainText();
     }
     static QStringList lineNames(const Program &lines)
     {
