@@ -499,6 +499,8 @@ private:
     // Client tabs.
     int clientRowCursor = 0;
     int historyRowCursor = 0;
+    // The note column's width that the history's rows were last fitted to; -1 after a rebuild.
+    int historyFittedWidth = -1;
     // A client as the window holds on to it: by its history file, which no two clients share
     // and which stays while the name is edited. An empty file names no client.
     struct ClientKey

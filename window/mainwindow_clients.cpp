@@ -312,6 +312,7 @@ void MainWindow::updateHistoryTable()
     const int remembered = historyRowCursor;
     // Rows differ in which cells they have, so none is reused.
     table->setRowCount(0);
+    historyFittedWidth = -1;
     // One delegate serves every rebuild; the table owns it.
     if (!dynamic_cast<notesColorDelegate *>(table->itemDelegate()))
         table->setItemDelegate(new notesColorDelegate(table));
@@ -338,7 +339,13 @@ void MainWindow::updateHistoryTable()
 void MainWindow::updateHistoryTableSize()
 {
     QTableWidget *table = ui->tableWidget_clientHistory;
-    setColumnWidths(table, historyTableColumnWidths(table->width()));
+    const QList<int> widths = historyTableColumnWidths(table->width());
+    setColumnWidths(table, widths);
+    // Fitting a row measures its note; the window tick asks four times a second, so only a
+    // rebuild or another width fits a long history again.
+    if (widths.at(1) == historyFittedWidth)
+        return;
+    historyFittedWidth = widths.at(1);
     table->resizeRowsToContents();
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,6 +72,7 @@ private slots:
     void clientTableWidths();
     void historyTableWidths_data();
     void historyTableWidths();
+    void historyRowsAreFittedOncePerWidth();
     void tabLeavesTheAddress();
 
 private:
@@ -985,12 +987,38 @@ void TestMainWindowClients::historyTableWidths()
     openWith({QStringLiteral("Anna")}, {{"first\nsecond line"}});
     fixture->switchTab(1);
     QTableWidget *table = fixture->child<QTableWidget>("tableWidget_clientHistory");
+    // Lower than any fitted row may be, so that a fit shows.
+    table->verticalHeader()->setMinimumSectionSize(1);
     table->resize(width, 300);
-    table->setRowHeight(0, 5);
     fixture->windowTick();
     QCOMPARE((QList<int>{table->columnWidth(0), table->columnWidth(1)}), widths);
-    // Fitted to the two lines of the note.
-    QVERIFY(table->rowHeight(0) > 5);
+    // Fitted to the two lines of the note: fitting again changes nothing.
+    const int shown = table->rowHeight(0);
+    QVERIFY(shown != table->verticalHeader()->defaultSectionSize());
+    table->resizeRowsToContents();
+    QCOMPARE(shown, table->rowHeight(0));
+}
+
+void TestMainWindowClients::historyRowsAreFittedOncePerWidth()
+{
+    openWith({QStringLiteral("Anna")}, {{"first\nsecond line"}});
+    fixture->switchTab(1);
+    QTableWidget *table = fixture->child<QTableWidget>("tableWidget_clientHistory");
+    // Lower than any fitted row may be, so that a fit shows.
+    table->verticalHeader()->setMinimumSectionSize(1);
+    table->resize(600, 300);
+    fixture->windowTick();
+    // Nothing changed: the tick leaves the rows as they are, however long the history.
+    table->setRowHeight(0, 5);
+    fixture->windowTick();
+    QCOMPARE(table->rowHeight(0), 5);
+    // Another width fits them again.
+    table->resize(900, 300);
+    fixture->windowTick();
+    const int shown = table->rowHeight(0);
+    QVERIFY(shown > 5);
+    table->resizeRowsToContents();
+    QCOMPARE(shown, table->rowHeight(0));
 }
 
 void TestMainWindowClients::tabLeavesTheAddress()
