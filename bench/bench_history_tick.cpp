@@ -85,7 +85,8 @@ int main(int argc, char *argv[])
     const TickCosts small = measure(shortHistory);
     const TickCosts large = measure(noteCount);
     const auto line = [&out](int notes, const TickCosts &costs) {
-        out << QStringLiteral("  %1 notes: mean %2 ms, worst %3 ms; the tick after widening %4 ms\n")
+        out << QStringLiteral(
+                       "  %1 notes: mean %2 ms, worst %3 ms; the tick after widening %4 ms\n")
                         .arg(notes)
                         .arg(costs.mean, 0, 'f', 3)
                         .arg(costs.worst, 0, 'f', 3)
