@@ -63,6 +63,17 @@ void Clients::read(const QJsonObject &json)
 void Clients::readDB(const QJsonObject &json)
 {
     DataBase<Client>::readDB(json);
+    mendSharedFileNames();
+}
+
+void Clients::readDB(StoreFile::DecodedFile &file)
+{
+    DataBase<Client>::readDB(file);
+    mendSharedFileNames();
+}
+
+void Clients::mendSharedFileNames()
+{
     QSet<QString> seen;
     for (Client &client : items) {
         if (!seen.contains(client.getFileNameText())) {

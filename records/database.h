@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storefile.h"
 #include "stringsearch.h"
 
 #include <QJsonArray>
@@ -126,20 +127,17 @@ public:
 
     void readDB(const QJsonObject &json)
     {
-        items.clear();
-        cursor = 0;
-        count = 0;
         const auto member = json.constFind(arrayKey);
-        if (member == json.constEnd() || !member->isArray())
-            return;
-        const QJsonArray array = member->toArray();
-        items.reserve(array.size());
-        for (const QJsonValue &element : array) {
-            T item;
-            item.read(element.toObject());
-            items.append(item);
-        }
-        count = int(items.size());
+        const bool isArray = member != json.constEnd() && member->isArray();
+        const QJsonArray array = isArray ? member->toArray() : QJsonArray();
+        qsizetype index = 0;
+        readRecords(array.size(), [&array, &index] { return array.at(index++).toObject(); });
+    }
+    // readDB of the file's object, each record's JSON made only while the record reads it.
+    void readDB(StoreFile::DecodedFile &file)
+    {
+        StoreFile::DecodedFile::Array array = file.takeArray(arrayKey);
+        readRecords(array.size(), [&array] { return array.takeNext(); });
     }
 
     void writeDB(QJsonObject &json) const
@@ -182,6 +180,22 @@ public:
     QList<T> items;
 
 private:
+    // Replaces the records by size new ones, each read from the next object that next gives.
+    template<typename Next>
+    void readRecords(qsizetype size, Next next)
+    {
+        items.clear();
+        cursor = 0;
+        count = 0;
+        items.reserve(size);
+        for (qsizetype index = 0; index < size; ++index) {
+            T item;
+            item.read(next());
+            items.append(item);
+        }
+        count = int(items.size());
+    }
+
     // Bookkeeping of isChanged, which saving and reading may do on a const list.
     mutable QList<T> markedItems;
     mutable int markedCount = -1;

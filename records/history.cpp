@@ -43,25 +43,30 @@ bool History::readBase()
     emptyList(presets);
     emptyList(programs);
 
-    QJsonObject json;
-    bool decoded = false;
+    StoreFile::DecodedFile decoded;
     StoreFile::FileState file;
-    if (!StoreFile::readFile(filePath, json, &decoded, &file))
+    if (!StoreFile::readFile(filePath, decoded, &file))
         return false;
-    readBaseMem(json);
-    if (decoded)
+    readLists(decoded);
+    if (decoded.isMap())
         markInStep(file);
     return true;
 }
 
 void History::readBaseMem(const QJsonObject &json)
 {
+    readLists(json);
+}
+
+template<typename Object>
+void History::readLists(Object &object)
+{
     notes.filterOn = 0;
     notes.arrayKey = historyKey;
     notes.version = storeVersion;
-    notes.read(json);
-    presets.readDB(json);
-    programs.readDB(json);
+    notes.readDB(object);
+    presets.readDB(object);
+    programs.readDB(object);
 }
 
 bool History::saveBase()

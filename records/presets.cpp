@@ -22,11 +22,10 @@ void Presets::initBase(const QString &path)
 bool Presets::readBase()
 {
     qCDebug(recordsLog).noquote() << "readBase presets" << fileName;
-    QJsonObject json;
-    bool decoded = false;
+    StoreFile::DecodedFile decoded;
     StoreFile::FileState file;
     // An undecodable file is copied aside by readFile, so the next save cannot destroy it.
-    if (!StoreFile::readFile(fileName, json, &decoded, &file) || !readStore(json, decoded))
+    if (!StoreFile::readFile(fileName, decoded, &file) || !readStore(decoded))
         return false;
     markInStep(file);
     return true;
@@ -34,19 +33,18 @@ bool Presets::readBase()
 
 bool Presets::readBaseMem(const QByteArray &bytes)
 {
-    bool decoded = false;
-    const QJsonObject json = StoreFile::decode(bytes, &decoded);
-    return readStore(json, decoded);
+    StoreFile::DecodedFile decoded(bytes);
+    return readStore(decoded);
 }
 
-bool Presets::readStore(const QJsonObject &json, bool decoded)
+bool Presets::readStore(StoreFile::DecodedFile &decoded)
 {
-    if (!decoded || !json.value(arrayKey).isArray()) {
+    if (!decoded.isMap() || !decoded.isArray(arrayKey)) {
         qCWarning(recordsLog).noquote()
                 << "Not a preset store; presets kept as they were:" << fileName;
         return false;
     }
-    readDB(json);
+    readDB(decoded);
     return true;
 }
 

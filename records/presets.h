@@ -72,7 +72,7 @@ public:
     QString fileName;
 
 private:
-    bool readStore(const QJsonObject &json, bool decoded);
+    bool readStore(StoreFile::DecodedFile &decoded);
     QByteArray encodeStore() const;
     void markInStep(const StoreFile::FileState &file) const;
 

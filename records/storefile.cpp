@@ -198,6 +198,77 @@ bool decodesToMap(const QByteArray &bytes)
     return isMapValue(value, error);
 }
 
+DecodedFile::DecodedFile(const QByteArray &bytes)
+{
+    QCborParserError error;
+    const QCborValue value = QCborValue::fromCbor(bytes, &error);
+    decoded = isMapValue(value, error);
+    if (!decoded)
+        return;
+    map = value.toMap();
+    // The map's own conversion names the members, so keys that are no text and keys that stand
+    // twice come out as in decode(). A copy whose values are the places of their entries
+    // converts to the places, and costs only the top level of the map.
+    QCborMap numbered = map;
+    qint64 place = 0;
+    for (auto entry = numbered.begin(); entry != numbered.end(); ++entry)
+        entry.value() = QCborValue(place++);
+    positions = numbered.toJsonObject();
+}
+
+qsizetype DecodedFile::position(const QString &key) const
+{
+    const QJsonValue found = positions.value(key);
+    return found.isUndefined() ? -1 : qsizetype(found.toInteger());
+}
+
+bool DecodedFile::isArray(const QString &key) const
+{
+    const qsizetype at = position(key);
+    if (at < 0)
+        return false;
+    const QCborValue member = (map.constBegin() + at).value();
+    // Beside an array, only a tagged value can turn into one.
+    return member.isArray() || (member.isTag() && member.toJsonValue().isArray());
+}
+
+DecodedFile::Array DecodedFile::takeArray(const QString &key)
+{
+    Array array;
+    const qsizetype at = position(key);
+    if (at < 0)
+        return array;
+    QCborValueRef entry = (map.begin() + at).value();
+    const QCborValue member = entry;
+    // Out of the map, so that the array alone holds its elements and can let each one go.
+    entry = QCborValue();
+    if (member.isArray()) {
+        array.elements = member.toArray();
+    } else if (member.isTag()) {
+        array.json = member.toJsonValue().toArray();
+        array.converted = true;
+    }
+    return array;
+}
+
+QJsonObject DecodedFile::Array::takeNext()
+{
+    if (next >= size())
+        return {};
+    const qsizetype index = next++;
+    if (converted) {
+        QJsonValueRef element = json[index];
+        const QJsonObject object = element.toObject();
+        element = QJsonValue();
+        return object;
+    }
+    QCborValueRef element = elements[index];
+    // The element's own conversion is the one that decode() makes of it inside the array.
+    const QJsonObject object = QCborValue(element).toJsonValue().toObject();
+    element = QCborValue();
+    return object;
+}
+
 FileState fileState(const QString &path)
 {
     FileState state;
@@ -268,27 +339,46 @@ bool replaceFile(const QString &path, const QJsonObject &object, const FileState
     return writeFile(path, object);
 }
 
-bool readFile(const QString &path, QJsonObject &object, bool *decoded, FileState *state)
+namespace {
+
+// The whole file; false, with the warning, when it cannot be opened.
+bool readBytes(const QString &path, QByteArray &bytes, FileState *state)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(recordsLog).noquote() << openFailure;
-        object = QJsonObject();
-        if (decoded)
-            *decoded = false;
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    bytes = file.readAll();
     file.close();
     if (state)
         *state = fileState(path);
+    return true;
+}
+
+} // namespace
+
+bool readFile(const QString &path, QJsonObject &object, bool *decoded, FileState *state)
+{
+    QByteArray bytes;
     bool isMap = false;
-    object = decode(bytes, &isMap);
-    if (!isMap && !bytes.isEmpty())
+    const bool opened = readBytes(path, bytes, state);
+    object = opened ? decode(bytes, &isMap) : QJsonObject();
+    if (opened && !isMap && !bytes.isEmpty())
         keepAside(path, bytes);
     if (decoded)
         *decoded = isMap;
-    return true;
+    return opened;
+}
+
+bool readFile(const QString &path, DecodedFile &file, FileState *state)
+{
+    QByteArray bytes;
+    const bool opened = readBytes(path, bytes, state);
+    file = opened ? DecodedFile(bytes) : DecodedFile();
+    if (opened && !file.isMap() && !bytes.isEmpty())
+        keepAside(path, bytes);
+    return opened;
 }
 
 QString keepAsideIfUnreadable(const QString &path, const QByteArray &bytes)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCborArray>
+#include <QCborMap>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QTime>
@@ -21,6 +24,55 @@ QByteArray encode(const QJsonObject &object);
 QJsonObject decode(const QByteArray &bytes, bool *decoded = nullptr);
 // Whether decode would find a CBOR map in the bytes, without turning it into JSON.
 bool decodesToMap(const QByteArray &bytes);
+
+// The map of a data file's bytes, decoded once, from which a store takes its record arrays:
+// each element is turned into JSON only when its record reads it and let go at once, so that
+// no JSON tree of a whole large store is ever built beside its records, and the CBOR tree
+// shrinks while they grow. A store is given exactly what the same member, or element, of
+// decode()'s object holds.
+class DecodedFile
+{
+public:
+    // The elements of one record array, each turned into JSON when it is taken.
+    class Array
+    {
+    public:
+        qsizetype size() const { return converted ? json.size() : elements.size(); }
+        // The next element as a store's readDB takes it: its JSON object, or an empty object
+        // when it is none. Each element once, in order.
+        QJsonObject takeNext();
+
+    private:
+        friend class DecodedFile;
+        QCborArray elements;
+        // A member that only its conversion makes an array (a tagged one) comes converted.
+        QJsonArray json;
+        bool converted = false;
+        qsizetype next = 0;
+    };
+
+    // No map: no member.
+    DecodedFile() = default;
+    explicit DecodedFile(const QByteArray &bytes);
+
+    // Whether the bytes decoded to a CBOR map, as decode() tells it.
+    bool isMap() const { return decoded; }
+    // Whether decode()'s object holds an array under key, without turning it into JSON.
+    bool isArray(const QString &key) const;
+    // The array under key, taken out of the file (taking it again finds nothing); an empty
+    // array when the member is none.
+    Array takeArray(const QString &key);
+
+private:
+    // The place in map of the entry whose value decode()'s object holds under key, or -1.
+    qsizetype position(const QString &key) const;
+
+    QCborMap map;
+    // Every key of decode()'s object with the place of its entry in map, as the conversion of
+    // map itself gives them: keys that are no text, and keys that stand twice, included.
+    QJsonObject positions;
+    bool decoded = false;
+};
 
 // Parts of encode's output for a store that writes its bytes straight from its records: the
 // head of a map or an array of size entries, and a text string, each in the form that encode
@@ -61,6 +113,9 @@ bool writeBytes(const QString &path, const QByteArray &bytes);
 // as it was read.
 bool readFile(const QString &path, QJsonObject &object, bool *decoded = nullptr,
               FileState *state = nullptr);
+// readFile for a store that reads its record arrays one element at a time; the bytes are let
+// go once decoded. A file whose bytes do not decode gives a file that is no map.
+bool readFile(const QString &path, DecodedFile &file, FileState *state = nullptr);
 // writeFile for a file that is about to be replaced: an existing file that does not decode is
 // kept aside first, and when that fails nothing is written (false). A file still in the state
 // readable gives (the state in which its store last read it whole, or wrote it) is known to
@@ -75,13 +130,12 @@ bool replaceFile(const QString &path, const QJsonObject &object,
 template<typename Store>
 bool readCollection(const QString &path, Store &store, FileState &inStep)
 {
-    QJsonObject json;
-    bool decoded = false;
+    DecodedFile decoded;
     FileState file;
-    if (!readFile(path, json, &decoded, &file))
+    if (!readFile(path, decoded, &file))
         return false;
-    store.readDB(json);
-    if (decoded) {
+    store.readDB(decoded);
+    if (decoded.isMap()) {
         store.markUnchanged();
         inStep = file;
     }
