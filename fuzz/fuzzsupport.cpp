@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -47,6 +48,11 @@ bool writeOperatorKey()
             && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
 } // namespace
 
 namespace Fuzz {
@@ -84,9 +90,34 @@ void checkSameObject(const QJsonObject &first, const QJsonObject &second, const 
     if (first == second)
         return;
     fail(what,
-         QStringLiteral("written again differently:\n%1\n%2")
-                 .arg(QString::fromUtf8(QJsonDocument(first).toJson(QJsonDocument::Compact)),
-                      QString::fromUtf8(QJsonDocument(second).toJson(QJsonDocument::Compact))));
+         QStringLiteral("written again differently:\n%1\n%2").arg(compact(first), compact(second)));
+}
+
+void checkReadOneRecordAtATime(const QByteArray &bytes, const QStringList &keys, const char *what)
+{
+    bool decoded = false;
+    const QJsonObject whole = StoreFile::decode(bytes, &decoded);
+    StoreFile::DecodedFile file(bytes);
+    check(file.isMap() == decoded, what, QStringLiteral("read one record at a time: decoded"));
+    QStringList members = whole.keys() + keys;
+    members.removeDuplicates();
+    for (const QString &key : std::as_const(members)) {
+        const QJsonValue member = whole.value(key);
+        check(file.isArray(key) == member.isArray(), what,
+              QStringLiteral("read one record at a time: array or not under ") + key);
+        StoreFile::DecodedFile::Array array = file.takeArray(key);
+        const QJsonArray elements = member.toArray();
+        check(array.size() == elements.size(), what,
+              QStringLiteral("read one record at a time: elements under ") + key);
+        for (const QJsonValue &element : elements) {
+            const QJsonObject expected = element.toObject();
+            const QJsonObject taken = array.takeNext();
+            if (taken != expected || StoreFile::encode(taken) != StoreFile::encode(expected))
+                fail(what,
+                     QStringLiteral("read one record at a time under %1:\n%2\ninstead of\n%3")
+                             .arg(key, compact(taken), compact(expected)));
+        }
+    }
 }
 
 } // namespace Fuzz
