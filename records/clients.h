@@ -22,9 +22,10 @@ public:
     bool saveBaseWhenChanged();
     void write(QJsonObject &json) const;
     void read(const QJsonObject &json);
-    // Hide the container's readers: two clients may never share one history file.
+    // Hides the container's reader: two clients may never share one history file.
     void readDB(const QJsonObject &json);
-    void readDB(StoreFile::DecodedFile &file);
+    // Hides the container's reader of a data file, which reads through readDB.
+    StoreFile::ArrayReader arrayReader();
 
     // All three act on the current client's history file and are false, touching no file,
     // when there is no current client or its file name is not usable.
@@ -52,8 +53,6 @@ private:
     // The current client's history file without ".dat", or "" when there is none to use.
     QString historyPath() const;
     QString storePath() const;
-    // Gives each client whose history file name an earlier client holds a new one.
-    void mendSharedFileNames();
 
     QString dataFolder;
     // The file as it stood when the store last read or wrote it whole.

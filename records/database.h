@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+
 // The filtered-cursor list behind every store. A collection derives from one instance and
 // forwards its accessors to the record at the cursor. The row rules are the ones the window's
 // tables rely on: rows count visible records only, and cursor == count means "no record".
@@ -128,16 +130,27 @@ public:
     void readDB(const QJsonObject &json)
     {
         const auto member = json.constFind(arrayKey);
-        const bool isArray = member != json.constEnd() && member->isArray();
-        const QJsonArray array = isArray ? member->toArray() : QJsonArray();
-        qsizetype index = 0;
-        readRecords(array.size(), [&array, &index] { return array.at(index++).toObject(); });
+        if (member == json.constEnd() || !member->isArray()) {
+            startRecords(-1);
+            return;
+        }
+        const QJsonArray array = member->toArray();
+        startRecords(array.size());
+        for (const QJsonValue &element : array)
+            appendRecord(element.toObject());
     }
-    // readDB of the file's object, each record's JSON made only while the record reads it.
-    void readDB(StoreFile::DecodedFile &file)
+    // readDB while a data file is decoded (StoreFile::readArrays), each record's JSON made
+    // only while the record reads it. isArray, when given, gets whether the file held an array.
+    StoreFile::ArrayReader arrayReader(bool *isArray = nullptr)
     {
-        StoreFile::DecodedFile::Array array = file.takeArray(arrayKey);
-        readRecords(array.size(), [&array] { return array.takeNext(); });
+        return {arrayKey,
+                [this, isArray](qsizetype size) {
+                    if (isArray)
+                        *isArray = size >= 0;
+                    startRecords(size);
+                },
+                [this](const QJsonObject &element) { appendRecord(element); },
+                {}};
     }
 
     void writeDB(QJsonObject &json) const
@@ -180,19 +193,19 @@ public:
     QList<T> items;
 
 private:
-    // Replaces the records by size new ones, each read from the next object that next gives.
-    template<typename Next>
-    void readRecords(qsizetype size, Next next)
+    // The records are replaced by about size new ones (none when size is -1), each appended.
+    void startRecords(qsizetype size)
     {
         items.clear();
         cursor = 0;
         count = 0;
-        items.reserve(size);
-        for (qsizetype index = 0; index < size; ++index) {
-            T item;
-            item.read(next());
-            items.append(item);
-        }
+        items.reserve(std::max(size, qsizetype(0)));
+    }
+    void appendRecord(const QJsonObject &json)
+    {
+        T item;
+        item.read(json);
+        items.append(item);
         count = int(items.size());
     }
 

@@ -43,30 +43,27 @@ bool History::readBase()
     emptyList(presets);
     emptyList(programs);
 
-    StoreFile::DecodedFile decoded;
+    notes.arrayKey = historyKey;
+    notes.version = storeVersion;
+    bool decoded = false;
     StoreFile::FileState file;
-    if (!StoreFile::readFile(filePath, decoded, &file))
+    if (!StoreFile::readFile(filePath,
+                             {notes.arrayReader(), presets.arrayReader(), programs.arrayReader()},
+                             &decoded, &file))
         return false;
-    readLists(decoded);
-    if (decoded.isMap())
+    if (decoded)
         markInStep(file);
     return true;
 }
 
 void History::readBaseMem(const QJsonObject &json)
 {
-    readLists(json);
-}
-
-template<typename Object>
-void History::readLists(Object &object)
-{
     notes.filterOn = 0;
     notes.arrayKey = historyKey;
     notes.version = storeVersion;
-    notes.readDB(object);
-    presets.readDB(object);
-    programs.readDB(object);
+    notes.read(json);
+    presets.readDB(json);
+    programs.readDB(json);
 }
 
 bool History::saveBase()

@@ -36,9 +36,6 @@ public:
     Presets presets;
 
 private:
-    // The three lists from a history file's object (a QJsonObject or a StoreFile::DecodedFile).
-    template<typename Object>
-    void readLists(Object &object);
     void markInStep(const StoreFile::FileState &file);
 
     QString filePath;
