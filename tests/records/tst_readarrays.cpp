@@ -1,4 +1,4 @@
-// A data file read one record at a time (StoreFile::DecodedFile) against the same file decoded
+// A data file read one record at a time (StoreFile::readArrays) against the same file decoded
 // whole (StoreFile::decode): every store must be given the same JSON for every record, and end
 // up the same, whatever the file holds.
 #include "clients.h"
@@ -11,6 +11,7 @@
 #include <QCborValue>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -19,7 +20,7 @@
 
 #include <functional>
 
-class TestDecodedFile : public QObject
+class TestReadArrays : public QObject
 {
     Q_OBJECT
 
@@ -31,7 +32,6 @@ private slots:
     void sameAsWholeObject();
     void fuzzSeedsSameAsWholeObject();
     void mutatedFuzzSeedsSameAsWholeObject();
-    void arrayIsTakenOnce();
     void storesReadAsFromWholeObject_data();
     void storesReadAsFromWholeObject();
     void refusedPresetsKeepTheirRecords_data();
@@ -220,19 +220,19 @@ QByteArray keysTwice()
 
 } // namespace
 
-void TestDecodedFile::init()
+void TestReadArrays::init()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
 }
 
-void TestDecodedFile::initTestCase()
+void TestReadArrays::initTestCase()
 {
     home = new TemporaryHome;
     QVERIFY(home->isValid());
     dataPath = home->dataPath();
 }
 
-void TestDecodedFile::cleanupTestCase()
+void TestReadArrays::cleanupTestCase()
 {
     delete home;
     home = nullptr;
@@ -250,44 +250,68 @@ QString compact(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-// Empty when every member of decode()'s object (and every store key) is taken from the file
-// read one record at a time as the whole object holds it: the same answer to whether it is an
-// array, the same elements in order, each the same JSON down to its encoding. Otherwise what
-// differs. The members are taken one after the other from one file, as a history file's three
-// lists are.
+// What readArrays hands one reader.
+struct Recorded
+{
+    int starts = 0;
+    int finishes = 0;
+    qsizetype size = -2;
+    QList<QJsonObject> elements;
+};
+
+// Empty when readArrays hands the readers of every member of decode()'s object (and of every
+// store key) what the whole object holds: whether it is an array, the same elements in order,
+// each the same JSON down to its encoding. Otherwise what differs. All members are read in
+// one go, as a history file's three lists are, and each by two readers.
 QString differenceFromWholeObject(const QByteArray &bytes)
 {
     bool decoded = false;
     const QJsonObject whole = StoreFile::decode(bytes, &decoded);
-    StoreFile::DecodedFile file(bytes);
-    if (file.isMap() != decoded)
-        return QStringLiteral("decoded %1, read one record at a time %2")
-                .arg(decoded)
-                .arg(file.isMap());
     QStringList keys = whole.keys() + storeKeys;
     keys.removeDuplicates();
-    for (const QString &key : std::as_const(keys)) {
+    QList<Recorded> recorded(2 * keys.size());
+    QList<StoreFile::ArrayReader> readers;
+    for (qsizetype index = 0; index < recorded.size(); ++index) {
+        Recorded &record = recorded[index];
+        readers.append({keys.at(index / 2),
+                        [&record](qsizetype size) {
+                            ++record.starts;
+                            record.size = size;
+                            record.elements.clear();
+                        },
+                        [&record](const QJsonObject &element) { record.elements.append(element); },
+                        [&record] { ++record.finishes; }});
+    }
+    if (StoreFile::readArrays(bytes, readers) != decoded)
+        return QStringLiteral("decoded or not");
+    for (qsizetype index = 0; index < recorded.size(); ++index) {
+        const Recorded &record = recorded.at(index);
+        const QString &key = keys.at(index / 2);
         const QJsonValue member = whole.value(key);
-        if (file.isArray(key) != member.isArray())
+        if (record.starts < 1 || record.finishes != 1)
+            return key
+                    + QStringLiteral(": started %1 times, finished %2 times")
+                              .arg(record.starts)
+                              .arg(record.finishes);
+        if ((record.size >= 0) != member.isArray())
             return key + QStringLiteral(": array or not");
-        StoreFile::DecodedFile::Array array = file.takeArray(key);
         const QJsonArray elements = member.toArray();
-        if (array.size() != elements.size())
+        if (record.size > 0 && record.size != elements.size())
+            return key + QStringLiteral(": started for %1 elements").arg(record.size);
+        if (record.elements.size() != elements.size())
             return key
                     + QStringLiteral(": %1 elements instead of %2")
-                              .arg(array.size())
+                              .arg(record.elements.size())
                               .arg(elements.size());
-        for (qsizetype index = 0; index < elements.size(); ++index) {
-            const QJsonObject expected = elements.at(index).toObject();
-            const QJsonObject taken = array.takeNext();
+        for (qsizetype element = 0; element < elements.size(); ++element) {
+            const QJsonObject expected = elements.at(element).toObject();
+            const QJsonObject taken = record.elements.at(element);
             if (taken != expected || StoreFile::encode(taken) != StoreFile::encode(expected))
                 return QStringLiteral("%1[%2]: %3 instead of %4")
                         .arg(key)
-                        .arg(index)
+                        .arg(element)
                         .arg(compact(taken), compact(expected));
         }
-        if (!array.takeNext().isEmpty())
-            return key + QStringLiteral(": an element past the end");
     }
     return {};
 }
@@ -314,7 +338,7 @@ QList<QPair<QString, QByteArray>> fuzzSeeds()
 
 } // namespace
 
-void TestDecodedFile::sameAsWholeObject_data()
+void TestReadArrays::sameAsWholeObject_data()
 {
     QTest::addColumn<QByteArray>("bytes");
 
@@ -384,14 +408,14 @@ void TestDecodedFile::sameAsWholeObject_data()
     QTest::newRow("a length past the end") << mapOf({{text("presets"), head(4, 1ull << 40)}});
 }
 
-void TestDecodedFile::sameAsWholeObject()
+void TestReadArrays::sameAsWholeObject()
 {
     QFETCH(QByteArray, bytes);
     const QString difference = differenceFromWholeObject(bytes);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
-void TestDecodedFile::fuzzSeedsSameAsWholeObject()
+void TestReadArrays::fuzzSeedsSameAsWholeObject()
 {
     const auto seeds = fuzzSeeds();
     QVERIFY(seeds.size() >= 20);
@@ -401,7 +425,7 @@ void TestDecodedFile::fuzzSeedsSameAsWholeObject()
     }
 }
 
-void TestDecodedFile::mutatedFuzzSeedsSameAsWholeObject()
+void TestReadArrays::mutatedFuzzSeedsSameAsWholeObject()
 {
     // Each store file seed cut short at every length and with every byte changed to a few
     // others (heads of several kinds, some with no length given, a tag, a byte that is no CBOR
@@ -431,18 +455,6 @@ void TestDecodedFile::mutatedFuzzSeedsSameAsWholeObject()
         }
     }
     QVERIFY(files > 1000);
-}
-
-void TestDecodedFile::arrayIsTakenOnce()
-{
-    StoreFile::DecodedFile file(store(arrayOf({preset("Calm", "1")})));
-    QVERIFY(file.isArray(QStringLiteral("presets")));
-    StoreFile::DecodedFile::Array array = file.takeArray(QStringLiteral("presets"));
-    QCOMPARE(array.size(), 1);
-    QCOMPARE(array.takeNext().value(QStringLiteral("nam")).toString(), QStringLiteral("Calm"));
-    QVERIFY(!file.isArray(QStringLiteral("presets")));
-    QCOMPARE(file.takeArray(QStringLiteral("presets")).size(), 0);
-    QVERIFY(file.isMap());
 }
 
 namespace {
@@ -500,7 +512,7 @@ Shapes shapesFor(const QString &key)
                 arrayOf({program("Other")})};
     if (key == QLatin1String("clients"))
         return {arrayOf({client("Ann", "annfile"), tagged(1000, client("Bob", "bobfile")),
-                         client("Cid", "annfile")}),
+                         client("Cid", "annfile"), client("Eve", "../evil")}),
                 arrayOf({client("Dee", "deefile")})};
     if (key == QLatin1String("history"))
         return {arrayOf({note("first"), tagged(1000, note("tagged")), keysTwice()}),
@@ -528,6 +540,15 @@ QByteArray fileOfShape(const QString &shape, const QStringList &keys)
             entries.append({name, tagged(1000, shapes.records)});
         else if (shape == QLatin1String("no array"))
             entries.append({name, mapOf({{text("a"), shapes.records}})});
+        else if (shape == QLatin1String("nested deep"))
+            // Deep enough that the file is read again whole, which still decodes it.
+            entries.append({name,
+                            arrayOf({mapOf({{text("nam"), text("Deep")},
+                                            {text("name"), text("Deep")},
+                                            {text("file"), text("deepfile")},
+                                            {text("not"), text("deep")},
+                                            {text("deep"), nested(1010, text("d"))}}),
+                                     preset("Calm", "1")})});
         else if (shape == QLatin1String("key that is no text"))
             entries += {{tagged(32, name), shapes.others}, {item(QCborValue(1)), shapes.records}};
     }
@@ -542,14 +563,14 @@ QByteArray fileOfShape(const QString &shape, const QStringList &keys)
 
 } // namespace
 
-void TestDecodedFile::storesReadAsFromWholeObject_data()
+void TestReadArrays::storesReadAsFromWholeObject_data()
 {
     QTest::addColumn<QString>("store");
     QTest::addColumn<QByteArray>("bytes");
 
-    const QStringList shapes = {"plain",        "key twice",  "key twice, text last",
-                                "tagged array", "no array",   "key that is no text",
-                                "cut short",    "bytes after"};
+    const QStringList shapes = {"plain",        "key twice", "key twice, text last",
+                                "tagged array", "no array",  "key that is no text",
+                                "nested deep",  "cut short", "bytes after"};
     const QList<QPair<QString, QStringList>> stores = {
             {"presets", {"presets"}},
             {"programs", {"programs"}},
@@ -564,7 +585,7 @@ void TestDecodedFile::storesReadAsFromWholeObject_data()
     }
 }
 
-void TestDecodedFile::storesReadAsFromWholeObject()
+void TestReadArrays::storesReadAsFromWholeObject()
 {
     QFETCH(QString, store);
     QFETCH(QByteArray, bytes);
@@ -654,7 +675,7 @@ void TestDecodedFile::storesReadAsFromWholeObject()
         QVERIFY(QFile::remove(dataPath + name));
 }
 
-void TestDecodedFile::refusedPresetsKeepTheirRecords_data()
+void TestReadArrays::refusedPresetsKeepTheirRecords_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("taken");
@@ -670,7 +691,7 @@ void TestDecodedFile::refusedPresetsKeepTheirRecords_data()
     QTest::newRow("cut short") << store(records).chopped(3) << false;
 }
 
-void TestDecodedFile::refusedPresetsKeepTheirRecords()
+void TestReadArrays::refusedPresetsKeepTheirRecords()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, taken);
@@ -691,5 +712,5 @@ void TestDecodedFile::refusedPresetsKeepTheirRecords()
              taken ? QStringLiteral("Calm") : QStringLiteral("Kept"));
 }
 
-QTEST_GUILESS_MAIN(TestDecodedFile)
-#include "tst_decodedfile.moc"
+QTEST_GUILESS_MAIN(TestReadArrays)
+#include "tst_readarrays.moc"
