@@ -97,25 +97,39 @@ void checkReadOneRecordAtATime(const QByteArray &bytes, const QStringList &keys,
 {
     bool decoded = false;
     const QJsonObject whole = StoreFile::decode(bytes, &decoded);
-    StoreFile::DecodedFile file(bytes);
-    check(file.isMap() == decoded, what, QStringLiteral("read one record at a time: decoded"));
     QStringList members = whole.keys() + keys;
     members.removeDuplicates();
-    for (const QString &key : std::as_const(members)) {
+    // What each member's reader ends with: -1 before it starts, then whether it was an array.
+    QList<int> arrays(members.size(), -1);
+    QList<QList<QJsonObject>> elements(members.size());
+    QList<StoreFile::ArrayReader> readers;
+    for (qsizetype index = 0; index < members.size(); ++index) {
+        readers.append(
+                {members.at(index),
+                 [&array = arrays[index], &read = elements[index]](qsizetype size) {
+                     array = size >= 0;
+                     read.clear();
+                 },
+                 [&read = elements[index]](const QJsonObject &element) { read.append(element); },
+                 {}});
+    }
+    check(StoreFile::readArrays(bytes, readers) == decoded, what,
+          QStringLiteral("read one record at a time: decoded"));
+    for (qsizetype index = 0; index < members.size(); ++index) {
+        const QString &key = members.at(index);
         const QJsonValue member = whole.value(key);
-        check(file.isArray(key) == member.isArray(), what,
+        check(arrays.at(index) == int(member.isArray()), what,
               QStringLiteral("read one record at a time: array or not under ") + key);
-        StoreFile::DecodedFile::Array array = file.takeArray(key);
-        const QJsonArray elements = member.toArray();
-        check(array.size() == elements.size(), what,
+        const QJsonArray expected = member.toArray();
+        check(elements.at(index).size() == expected.size(), what,
               QStringLiteral("read one record at a time: elements under ") + key);
-        for (const QJsonValue &element : elements) {
-            const QJsonObject expected = element.toObject();
-            const QJsonObject taken = array.takeNext();
-            if (taken != expected || StoreFile::encode(taken) != StoreFile::encode(expected))
+        for (qsizetype element = 0; element < expected.size(); ++element) {
+            const QJsonObject object = expected.at(element).toObject();
+            const QJsonObject taken = elements.at(index).at(element);
+            if (taken != object || StoreFile::encode(taken) != StoreFile::encode(object))
                 fail(what,
                      QStringLiteral("read one record at a time under %1:\n%2\ninstead of\n%3")
-                             .arg(key, compact(taken), compact(expected)));
+                             .arg(key, compact(taken), compact(object)));
         }
     }
 }

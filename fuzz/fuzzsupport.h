@@ -53,7 +53,7 @@ void checkContainer(const Store &store, const char *what)
 
 void checkSameObject(const QJsonObject &first, const QJsonObject &second, const char *what);
 
-// Checks that a store which reads its file one record at a time (StoreFile::DecodedFile, as
+// Checks that a store which reads its file one record at a time (StoreFile::readArrays, as
 // the stores' readBase do) is given what decode()'s object holds: whether the bytes decoded,
 // and for each of keys and of the object's own keys whether it holds an array, and each
 // element as readDB takes it.
