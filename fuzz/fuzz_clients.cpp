@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return json;
     };
     Fuzz::readStable(store, data, size, read, write, "clients");
+    Fuzz::checkReadOneRecordAtATime(Fuzz::storedBytes(data, size), {QStringLiteral("clients")},
+                                    "clients");
     Fuzz::checkContainer(store, "clients read");
     // A history file name comes from the file and becomes a path: it must stay a plain name
     // of the data folder, and no two clients may share one.

@@ -16,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return json;
     };
     Fuzz::readStable(history, data, size, read, write, "history");
+    Fuzz::checkReadOneRecordAtATime(
+            Fuzz::storedBytes(data, size),
+            {QStringLiteral("history"), QStringLiteral("presets"), QStringLiteral("programs")},
+            "history");
     Fuzz::checkContainer(history.notes, "history notes read");
     Fuzz::checkContainer(history.presets, "history presets read");
     Fuzz::checkContainer(history.programs, "history programs read");

@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return json;
     };
     Fuzz::readStable(store, data, size, read, write, "presets");
+    Fuzz::checkReadOneRecordAtATime(Fuzz::storedBytes(data, size), {QStringLiteral("presets")},
+                                    "presets");
     Fuzz::checkContainer(store, "presets read");
     for (const Preset &preset : std::as_const(store.items))
         preset.getTextForSignature();

@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return json;
     };
     Fuzz::readStable(store, data, size, read, write, "programs");
+    Fuzz::checkReadOneRecordAtATime(Fuzz::storedBytes(data, size), {QStringLiteral("programs")},
+                                    "programs");
     Fuzz::checkContainer(store, "programs read");
     for (const ProgramInfo &program : std::as_const(store.items))
         Fuzz::checkContainer(program.program, "program lines read");

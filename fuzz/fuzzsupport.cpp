@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -47,6 +48,11 @@ bool writeOperatorKey()
             && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
 } // namespace
 
 namespace Fuzz {
@@ -84,9 +90,48 @@ void checkSameObject(const QJsonObject &first, const QJsonObject &second, const 
     if (first == second)
         return;
     fail(what,
-         QStringLiteral("written again differently:\n%1\n%2")
-                 .arg(QString::fromUtf8(QJsonDocument(first).toJson(QJsonDocument::Compact)),
-                      QString::fromUtf8(QJsonDocument(second).toJson(QJsonDocument::Compact))));
+         QStringLiteral("written again differently:\n%1\n%2").arg(compact(first), compact(second)));
+}
+
+void checkReadOneRecordAtATime(const QByteArray &bytes, const QStringList &keys, const char *what)
+{
+    bool decoded = false;
+    const QJsonObject whole = StoreFile::decode(bytes, &decoded);
+    QStringList members = whole.keys() + keys;
+    members.removeDuplicates();
+    // What each member's reader ends with: -1 before it starts, then whether it was an array.
+    QList<int> arrays(members.size(), -1);
+    QList<QList<QJsonObject>> elements(members.size());
+    QList<StoreFile::ArrayReader> readers;
+    for (qsizetype index = 0; index < members.size(); ++index) {
+        readers.append(
+                {members.at(index),
+                 [&array = arrays[index], &read = elements[index]](qsizetype size) {
+                     array = size >= 0;
+                     read.clear();
+                 },
+                 [&read = elements[index]](const QJsonObject &element) { read.append(element); },
+                 {}});
+    }
+    check(StoreFile::readArrays(bytes, readers) == decoded, what,
+          QStringLiteral("read one record at a time: decoded"));
+    for (qsizetype index = 0; index < members.size(); ++index) {
+        const QString &key = members.at(index);
+        const QJsonValue member = whole.value(key);
+        check(arrays.at(index) == int(member.isArray()), what,
+              QStringLiteral("read one record at a time: array or not under ") + key);
+        const QJsonArray expected = member.toArray();
+        check(elements.at(index).size() == expected.size(), what,
+              QStringLiteral("read one record at a time: elements under ") + key);
+        for (qsizetype element = 0; element < expected.size(); ++element) {
+            const QJsonObject object = expected.at(element).toObject();
+            const QJsonObject taken = elements.at(index).at(element);
+            if (taken != object || StoreFile::encode(taken) != StoreFile::encode(object))
+                fail(what,
+                     QStringLiteral("read one record at a time under %1:\n%2\ninstead of\n%3")
+                             .arg(key, compact(taken), compact(object)));
+        }
+    }
 }
 
 } // namespace Fuzz

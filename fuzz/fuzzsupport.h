@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,13 @@ void checkContainer(const Store &store, const char *what)
 }
 
 void checkSameObject(const QJsonObject &first, const QJsonObject &second, const char *what);
+
+// Checks that a store which reads its file one record at a time (StoreFile::readArrays, as
+// the stores' readBase do) is given what decode()'s object holds: whether the bytes decoded,
+// and for each of keys and of the object's own keys whether it holds an array, and each
+// element as readDB takes it.
+void checkReadOneRecordAtATime(const QByteArray &bytes, const QStringList &keys,
+                               const char *what);
 
 // Reads the data file's bytes into store with read(store, bytes), then checks that what
 // write(store) gives is written the same after another reading: a value that changes with

@@ -4,7 +4,10 @@
 #include "storefile.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QSet>
+
+#include <memory>
 
 Clients::Clients()
 {
@@ -77,6 +80,27 @@ void Clients::readDB(const QJsonObject &json)
                               << shared << "and gets the new name" << client.getFileNameText();
         seen.insert(client.getFileNameText());
     }
+}
+
+StoreFile::ArrayReader Clients::arrayReader()
+{
+    // Reading a client may warn (a history file name that is not usable), so the clients are
+    // read only when the file has been, from their JSON kept until then: a file that turns out
+    // not to decode, or holds the array twice, warns only of the clients that it holds.
+    const auto elements = std::make_shared<QJsonArray>();
+    const auto isArray = std::make_shared<bool>(false);
+    return {arrayKey,
+            [elements, isArray](qsizetype size) {
+                *elements = QJsonArray();
+                *isArray = size >= 0;
+            },
+            [elements](const QJsonObject &element) { elements->append(element); },
+            [this, elements, isArray] {
+                QJsonObject json;
+                if (*isArray)
+                    json[arrayKey] = *elements;
+                readDB(json);
+            }};
 }
 
 bool Clients::loadHistory()

@@ -24,6 +24,8 @@ public:
     void read(const QJsonObject &json);
     // Hides the container's reader: two clients may never share one history file.
     void readDB(const QJsonObject &json);
+    // Hides the container's reader of a data file, which reads through readDB.
+    StoreFile::ArrayReader arrayReader();
 
     // All three act on the current client's history file and are false, touching no file,
     // when there is no current client or its file name is not usable.

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "storefile.h"
 #include "stringsearch.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+
+#include <algorithm>
 
 // The filtered-cursor list behind every store. A collection derives from one instance and
 // forwards its accessors to the record at the cursor. The row rules are the ones the window's
@@ -126,20 +129,28 @@ public:
 
     void readDB(const QJsonObject &json)
     {
-        items.clear();
-        cursor = 0;
-        count = 0;
         const auto member = json.constFind(arrayKey);
-        if (member == json.constEnd() || !member->isArray())
+        if (member == json.constEnd() || !member->isArray()) {
+            startRecords(-1);
             return;
-        const QJsonArray array = member->toArray();
-        items.reserve(array.size());
-        for (const QJsonValue &element : array) {
-            T item;
-            item.read(element.toObject());
-            items.append(item);
         }
-        count = int(items.size());
+        const QJsonArray array = member->toArray();
+        startRecords(array.size());
+        for (const QJsonValue &element : array)
+            appendRecord(element.toObject());
+    }
+    // readDB while a data file is decoded (StoreFile::readArrays), each record's JSON made
+    // only while the record reads it. isArray, when given, gets whether the file held an array.
+    StoreFile::ArrayReader arrayReader(bool *isArray = nullptr)
+    {
+        return {arrayKey,
+                [this, isArray](qsizetype size) {
+                    if (isArray)
+                        *isArray = size >= 0;
+                    startRecords(size);
+                },
+                [this](const QJsonObject &element) { appendRecord(element); },
+                {}};
     }
 
     void writeDB(QJsonObject &json) const
@@ -182,6 +193,22 @@ public:
     QList<T> items;
 
 private:
+    // The records are replaced by about size new ones (none when size is -1), each appended.
+    void startRecords(qsizetype size)
+    {
+        items.clear();
+        cursor = 0;
+        count = 0;
+        items.reserve(std::max(size, qsizetype(0)));
+    }
+    void appendRecord(const QJsonObject &json)
+    {
+        T item;
+        item.read(json);
+        items.append(item);
+        count = int(items.size());
+    }
+
     // Bookkeeping of isChanged, which saving and reading may do on a const list.
     mutable QList<T> markedItems;
     mutable int markedCount = -1;

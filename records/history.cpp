@@ -43,12 +43,14 @@ bool History::readBase()
     emptyList(presets);
     emptyList(programs);
 
-    QJsonObject json;
+    notes.arrayKey = historyKey;
+    notes.version = storeVersion;
     bool decoded = false;
     StoreFile::FileState file;
-    if (!StoreFile::readFile(filePath, json, &decoded, &file))
+    if (!StoreFile::readFile(filePath,
+                             {notes.arrayReader(), presets.arrayReader(), programs.arrayReader()},
+                             &decoded, &file))
         return false;
-    readBaseMem(json);
     if (decoded)
         markInStep(file);
     return true;

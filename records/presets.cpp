@@ -22,11 +22,14 @@ void Presets::initBase(const QString &path)
 bool Presets::readBase()
 {
     qCDebug(recordsLog).noquote() << "readBase presets" << fileName;
-    QJsonObject json;
+    DataBase<Preset> read;
+    read.arrayKey = arrayKey;
+    bool isArray = false;
     bool decoded = false;
     StoreFile::FileState file;
     // An undecodable file is copied aside by readFile, so the next save cannot destroy it.
-    if (!StoreFile::readFile(fileName, json, &decoded, &file) || !readStore(json, decoded))
+    if (!StoreFile::readFile(fileName, {read.arrayReader(&isArray)}, &decoded, &file)
+        || !takeStore(read, decoded && isArray))
         return false;
     markInStep(file);
     return true;
@@ -34,19 +37,23 @@ bool Presets::readBase()
 
 bool Presets::readBaseMem(const QByteArray &bytes)
 {
-    bool decoded = false;
-    const QJsonObject json = StoreFile::decode(bytes, &decoded);
-    return readStore(json, decoded);
+    DataBase<Preset> read;
+    read.arrayKey = arrayKey;
+    bool isArray = false;
+    const bool decoded = StoreFile::readArrays(bytes, {read.arrayReader(&isArray)});
+    return takeStore(read, decoded && isArray);
 }
 
-bool Presets::readStore(const QJsonObject &json, bool decoded)
+bool Presets::takeStore(DataBase<Preset> &read, bool isStore)
 {
-    if (!decoded || !json.value(arrayKey).isArray()) {
+    if (!isStore) {
         qCWarning(recordsLog).noquote()
                 << "Not a preset store; presets kept as they were:" << fileName;
         return false;
     }
-    readDB(json);
+    items = std::move(read.items);
+    cursor = 0;
+    count = int(items.size());
     return true;
 }
 

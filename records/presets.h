@@ -72,7 +72,9 @@ public:
     QString fileName;
 
 private:
-    bool readStore(const QJsonObject &json, bool decoded);
+    // The records of a preset store read apart, so that bytes that hold none leave the
+    // records as they were: taken when isStore, otherwise refused with a warning.
+    bool takeStore(DataBase<Preset> &read, bool isStore);
     QByteArray encodeStore() const;
     void markInStep(const StoreFile::FileState &file) const;
 

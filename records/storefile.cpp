@@ -2,15 +2,19 @@
 
 #include "recordslog.h"
 
+#include <QCborArray>
 #include <QCborMap>
+#include <QCborStreamReader>
 #include <QCborValue>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -198,6 +202,180 @@ bool decodesToMap(const QByteArray &bytes)
     return isMapValue(value, error);
 }
 
+namespace {
+
+// QCborValue::fromCbor refuses a file nested deeper than 1024 levels, counting the file's map;
+// read member by member, no value may come near that.
+constexpr int safeNesting = 1000;
+
+bool isNested(QCborValue::Type type)
+{
+    // The extended types (a date, a URL, ...) are tags too.
+    return type == QCborValue::Array || type == QCborValue::Map || type == QCborValue::Tag
+            || type >= QCborValue::DateTime;
+}
+
+// The levels of arrays, maps and tags in a value, itself included.
+int nesting(const QCborValue &value)
+{
+    int inner = 0;
+    const auto deeper = [&inner](const QCborValueConstRef &item) {
+        if (isNested(item.type()))
+            inner = std::max(inner, nesting(item));
+    };
+    if (value.isArray()) {
+        const QCborArray array = value.toArray();
+        for (auto element = array.constBegin(); element != array.constEnd(); ++element)
+            deeper(*element);
+    } else if (value.isMap()) {
+        const QCborMap map = value.toMap();
+        for (auto member = map.constBegin(); member != map.constEnd(); ++member) {
+            deeper((*member).first);
+            deeper((*member).second);
+        }
+    } else if (value.isTag()) {
+        inner = nesting(value.taggedValue());
+    } else {
+        return 0;
+    }
+    return inner + 1;
+}
+
+// The next value; false when it does not decode, or is nested so deep that the whole file
+// might not. Each level takes a byte, so a short value needs no counting.
+bool readValue(QCborStreamReader &reader, QCborValue &value)
+{
+    const qint64 start = reader.currentOffset();
+    value = QCborValue::fromCbor(reader);
+    if (reader.lastError() != QCborError::NoError)
+        return false;
+    return reader.currentOffset() - start <= safeNesting || nesting(value) <= safeNesting;
+}
+
+// The key of decode()'s object for a key of the file's map, as the map's own conversion names
+// it: a key that is no text becomes one.
+QString memberName(const QCborValue &key)
+{
+    QCborMap single;
+    single.insert(key, QCborValue(0));
+    return single.toJsonObject().keys().value(0);
+}
+
+// The readers whose key names a member of the file's map.
+class MemberReaders
+{
+public:
+    MemberReaders(const QList<ArrayReader> &readers, const QString &name)
+    {
+        for (const ArrayReader &reader : readers) {
+            if (reader.key == name)
+                matching.append(&reader);
+        }
+    }
+    bool isEmpty() const { return matching.isEmpty(); }
+    void start(qsizetype size) const
+    {
+        for (const ArrayReader *reader : matching)
+            reader->start(size);
+    }
+    void read(const QJsonObject &element) const
+    {
+        for (const ArrayReader *reader : matching)
+            reader->read(element);
+    }
+    // A member that is no CBOR array: only a tagged one turns into a JSON array.
+    void readConverted(const QCborValue &value) const
+    {
+        const QJsonValue json = value.isTag() ? value.toJsonValue() : QJsonValue();
+        if (!json.isArray()) {
+            start(-1);
+            return;
+        }
+        const QJsonArray array = json.toArray();
+        start(array.size());
+        for (const QJsonValue &element : array)
+            read(element.toObject());
+    }
+
+private:
+    QList<const ArrayReader *> matching;
+};
+
+// The reading of QCborValue::fromCbor, one value at a time, and a record array one element at
+// a time, each handed over and let go at once; it gives up (false) where anything could make
+// it differ from the whole reading. The readers of a key that stands twice start again, so
+// the last member holds, as in the conversion of the map.
+bool readElementByElement(const QByteArray &bytes, const QList<ArrayReader> &readers)
+{
+    QCborStreamReader reader(bytes);
+    if (!reader.isMap() || !reader.enterContainer())
+        return false;
+    QSet<QString> found;
+    while (reader.hasNext() && reader.lastError() == QCborError::NoError) {
+        QCborValue key;
+        if (!readValue(reader, key))
+            return false;
+        const QString name = memberName(key);
+        const MemberReaders members(readers, name);
+        if (!members.isEmpty())
+            found.insert(name);
+        QCborValue value;
+        if (members.isEmpty() || !reader.isArray()) {
+            if (!readValue(reader, value))
+                return false;
+            if (!members.isEmpty())
+                members.readConverted(value);
+            continue;
+        }
+        // A length beyond the bytes is a broken file, not a size to make room for.
+        const qint64 left = bytes.size() - reader.currentOffset();
+        members.start(reader.isLengthKnown() ? qsizetype(qMin(reader.length(), quint64(left))) : 0);
+        if (!reader.enterContainer())
+            return false;
+        while (reader.hasNext() && reader.lastError() == QCborError::NoError) {
+            if (!readValue(reader, value))
+                return false;
+            members.read(value.toJsonValue().toObject());
+        }
+        if (reader.lastError() != QCborError::NoError || !reader.leaveContainer())
+            return false;
+    }
+    if (reader.lastError() != QCborError::NoError || !reader.leaveContainer()
+        || reader.lastError() != QCborError::NoError)
+        return false;
+    for (const ArrayReader &array : readers) {
+        if (!found.contains(array.key))
+            array.start(-1);
+    }
+    return true;
+}
+
+} // namespace
+
+bool readArrays(const QByteArray &bytes, const QList<ArrayReader> &readers)
+{
+    bool decoded = true;
+    if (!readElementByElement(bytes, readers)) {
+        const QJsonObject object = decode(bytes, &decoded);
+        for (const ArrayReader &reader : readers) {
+            const QJsonValue member = object.value(reader.key);
+            if (!member.isArray()) {
+                reader.start(-1);
+                continue;
+            }
+            const QJsonArray array = member.toArray();
+            reader.start(array.size());
+            for (const QJsonValue &element : array)
+                reader.read(element.toObject());
+        }
+    }
+    for (const ArrayReader &reader : readers) {
+        if (reader.finish)
+            reader.finish();
+    }
+    return decoded;
+}
+
 FileState fileState(const QString &path)
 {
     FileState state;
@@ -268,27 +446,51 @@ bool replaceFile(const QString &path, const QJsonObject &object, const FileState
     return writeFile(path, object);
 }
 
-bool readFile(const QString &path, QJsonObject &object, bool *decoded, FileState *state)
+namespace {
+
+// The whole file; false, with the warning, when it cannot be opened.
+bool readBytes(const QString &path, QByteArray &bytes, FileState *state)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(recordsLog).noquote() << openFailure;
-        object = QJsonObject();
-        if (decoded)
-            *decoded = false;
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    bytes = file.readAll();
     file.close();
     if (state)
         *state = fileState(path);
+    return true;
+}
+
+} // namespace
+
+bool readFile(const QString &path, QJsonObject &object, bool *decoded, FileState *state)
+{
+    QByteArray bytes;
     bool isMap = false;
-    object = decode(bytes, &isMap);
-    if (!isMap && !bytes.isEmpty())
+    const bool opened = readBytes(path, bytes, state);
+    object = opened ? decode(bytes, &isMap) : QJsonObject();
+    if (opened && !isMap && !bytes.isEmpty())
         keepAside(path, bytes);
     if (decoded)
         *decoded = isMap;
-    return true;
+    return opened;
+}
+
+bool readFile(const QString &path, const QList<ArrayReader> &readers, bool *decoded,
+              FileState *state)
+{
+    QByteArray bytes;
+    bool isMap = false;
+    const bool opened = readBytes(path, bytes, state);
+    if (opened)
+        isMap = readArrays(bytes, readers);
+    if (opened && !isMap && !bytes.isEmpty())
+        keepAside(path, bytes);
+    if (decoded)
+        *decoded = isMap;
+    return opened;
 }
 
 QString keepAsideIfUnreadable(const QString &path, const QByteArray &bytes)

@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QTime>
+
+#include <functional>
 
 // Every data file is one JSON object stored as CBOR. This is the one place that knows the
 // encoding, the file procedures and the rules by which a field becomes a stored string.
@@ -21,6 +24,28 @@ QByteArray encode(const QJsonObject &object);
 QJsonObject decode(const QByteArray &bytes, bool *decoded = nullptr);
 // Whether decode would find a CBOR map in the bytes, without turning it into JSON.
 bool decodesToMap(const QByteArray &bytes);
+
+// One record array that a store reads from a data file with readArrays: start is called with
+// the number of elements (0 when the file does not tell it) or with -1 when the member is no
+// array, then read with each element in order, as readDB of decode()'s object takes it; start
+// may come again (a member that stands twice, a second reading), and what was read before is
+// then dropped. finish, when set, is called once at the end.
+struct ArrayReader
+{
+    QString key;
+    std::function<void(qsizetype size)> start;
+    std::function<void(const QJsonObject &element)> read;
+    std::function<void()> finish;
+};
+
+// Decodes a data file's bytes member by member and each record array element by element,
+// handing every element to the readers of its array and letting it go, so that neither a JSON
+// nor a CBOR tree of a whole store is ever built beside its records. When the bytes hold
+// anything that this reading cannot be sure of (a decoding error, nesting near the decoder's
+// limit), the readers start again on decode()'s object: either way each reader ends having
+// read exactly what readDB of decode()'s object reads, so a reader may do nothing that a
+// second start cannot undo. Whether the bytes decoded to a map, as decode() tells it.
+bool readArrays(const QByteArray &bytes, const QList<ArrayReader> &readers);
 
 // Parts of encode's output for a store that writes its bytes straight from its records: the
 // head of a map or an array of size entries, and a text string, each in the form that encode
@@ -61,6 +86,10 @@ bool writeBytes(const QString &path, const QByteArray &bytes);
 // as it was read.
 bool readFile(const QString &path, QJsonObject &object, bool *decoded = nullptr,
               FileState *state = nullptr);
+// readFile for stores that read their record arrays with readArrays: false, with no reader
+// called, when the file cannot be opened.
+bool readFile(const QString &path, const QList<ArrayReader> &readers, bool *decoded = nullptr,
+              FileState *state = nullptr);
 // writeFile for a file that is about to be replaced: an existing file that does not decode is
 // kept aside first, and when that fails nothing is written (false). A file still in the state
 // readable gives (the state in which its store last read it whole, or wrote it) is known to
@@ -68,19 +97,18 @@ bool readFile(const QString &path, QJsonObject &object, bool *decoded = nullptr,
 bool replaceFile(const QString &path, const QJsonObject &object,
                  const FileState &readable = FileState());
 // The file procedures of a collection store: the whole list read from, or written to, one
-// file. The store's own type is used, so that a store which hides readDB reads through its own.
+// file. The store's own type is used, so that a store which hides arrayReader reads through
+// its own.
 // Reading is false, with the store untouched, when the file cannot be opened; bytes that do
 // not decode give an empty store. After a read of bytes that decoded, or a write, the list is
 // marked unchanged and inStep gets the file's state.
 template<typename Store>
 bool readCollection(const QString &path, Store &store, FileState &inStep)
 {
-    QJsonObject json;
     bool decoded = false;
     FileState file;
-    if (!readFile(path, json, &decoded, &file))
+    if (!readFile(path, {store.arrayReader()}, &decoded, &file))
         return false;
-    store.readDB(json);
     if (decoded) {
         store.markUnchanged();
         inStep = file;
