@@ -4,6 +4,7 @@
 // (goal: the same at any length of the history, within 1 ms) and of the one tick after the
 // table was widened, which fits every row again (no goal: it runs once per change of size).
 #include "largestores.h"
+#include "threadclock.h"
 #include "windowfixture.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
 
@@ -20,13 +20,6 @@ constexpr quint16 discoveryPort = 21153;
 constexpr int measuredTicks = 40;
 constexpr int shortHistory = 10;
 constexpr double goalMilliseconds = 1.0;
-
-double threadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
-}
 
 struct TickCosts
 {

@@ -1,6 +1,7 @@
 // One 25 ms device tick of the main window with five slots linked to simulated devices on
 // loopback addresses, all connected and polling. Prints the CPU time of the tick itself over
 // 2,000 ticks, as a share of the 25 ms between ticks (goal: under 2 %).
+#include "threadclock.h"
 #include "veltosimulator.h"
 #include "windowfixture.h"
 
@@ -9,20 +10,12 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
 
 constexpr quint16 discoveryPort = 21150;
 constexpr int measuredTicks = 2000;
 constexpr double tickMilliseconds = 25.0;
-
-double threadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
-}
 
 } // namespace
 

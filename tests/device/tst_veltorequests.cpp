@@ -51,6 +51,8 @@ Q_DECLARE_METATYPE(QList<Request>)
 
 namespace {
 
+QString stepName(Step step);
+
 // One slot as the window drives it: the device object and its sequencer, ticked together, with
 // the 250 ms tick's reaction to a closed link (the sequencer goes idle, nothing is sent).
 class Session
@@ -112,6 +114,18 @@ public:
     }
 
     bool perform(const Request &request) { return ticks(request.before) && act(request); }
+
+    // Plays the requests in turn, then lets the link settle; the first step that fails is named.
+    bool performAll(const QList<Request> &requests)
+    {
+        for (const Request &request : requests) {
+            if (!perform(request)) {
+                qWarning().noquote() << "step failed:" << stepName(request.step);
+                return false;
+            }
+        }
+        return ticks(settleTicks);
+    }
 
     bool polling() const
     {
@@ -502,9 +516,7 @@ void TestVeltoRequests::requestOrders()
     MessageCatcher unsent(QRegularExpression(QStringLiteral("not connected, frame not sent")));
     Session session;
     QVERIFY(session.open());
-    for (const Request &request : std::as_const(requests))
-        QVERIFY2(session.perform(request), qPrintable(stepName(request.step)));
-    QVERIFY(session.ticks(settleTicks));
+    QVERIFY(session.performAll(requests));
 
     VeltoSimulator &device = session.rig.simulator;
     QCOMPARE(requestFrames(device, session.mark), frames);
@@ -584,9 +596,7 @@ void TestVeltoRequests::everyTickOffset()
     MessageCatcher unsent(QRegularExpression(QStringLiteral("not connected, frame not sent")));
     Session session;
     QVERIFY(session.open());
-    for (const Request &request : std::as_const(requests))
-        QVERIFY2(session.perform(request), qPrintable(stepName(request.step)));
-    QVERIFY(session.ticks(settleTicks));
+    QVERIFY(session.performAll(requests));
 
     VeltoSimulator &device = session.rig.simulator;
     QCOMPARE(device.mode() == VeltoSimulator::Mode::OnAir, onAir);

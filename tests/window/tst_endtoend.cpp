@@ -162,17 +162,7 @@ void TestEndToEnd::fiveDevices()
 {
     QElapsedTimer wallTime;
     wallTime.start();
-    Preset alpha = WindowFixture::preset(QStringLiteral("Alpha"), 1, QStringLiteral("4400"));
-    Preset beta = WindowFixture::preset(QStringLiteral("Beta"), 1, QStringLiteral("5500"));
-    alpha.setWorkTimeText(QStringLiteral("1"));
-    beta.setWorkTimeText(QStringLiteral("1"));
-    fixture->writePresets(QStringLiteral("presets.dat"), {alpha, beta});
-    fixture->writePrograms({WindowFixture::programOf(
-            QStringLiteral("Duo"), 2,
-            {WindowFixture::programLine("Alpha", 1), WindowFixture::programLine("Beta", 1)})});
-    anna = WindowFixture::client(QStringLiteral("Anna"));
-    fixture->writeClients({anna});
-    fixture->writeHistory(anna, {QStringLiteral("first visit")});
+    anna = fixture->writeDuoRun();
     fixture->writeSettings([](Settings &settings) { settings.setProgramsGenuine(true); });
     for (int device = 0; device < deviceCount; ++device)
         startDevice(device);

@@ -102,17 +102,7 @@ void TestMainWindowRunEnd::cleanup()
 
 void TestMainWindowRunEnd::seed(const QList<Machine> &records)
 {
-    Preset alpha = WindowFixture::preset(QStringLiteral("Alpha"), 1, QStringLiteral("4400"));
-    Preset beta = WindowFixture::preset(QStringLiteral("Beta"), 1, QStringLiteral("5500"));
-    alpha.setWorkTimeText(QStringLiteral("1"));
-    beta.setWorkTimeText(QStringLiteral("1"));
-    fixture->writePresets(QStringLiteral("presets.dat"), {alpha, beta});
-    fixture->writePrograms({WindowFixture::programOf(
-            QStringLiteral("Duo"), 2,
-            {WindowFixture::programLine("Alpha", 1), WindowFixture::programLine("Beta", 1)})});
-    const Client anna = WindowFixture::client(QStringLiteral("Anna"));
-    fixture->writeClients({anna});
-    fixture->writeHistory(anna, {QStringLiteral("first visit")});
+    fixture->writeDuoRun();
     fixture->writeMachines(records);
 }
 

@@ -126,6 +126,15 @@ Client namedClient(const QString &name, const QString &fileName)
     return client;
 }
 
+// Delta, and before it Beta at 2500 Hz where the edited Beta is to be in the library.
+QList<Preset> deltaLibrary(bool withBeta)
+{
+    QList<Preset> library = {WindowFixture::preset(QStringLiteral("Delta"), 1)};
+    if (withBeta)
+        library.prepend(WindowFixture::preset(QStringLiteral("Beta"), 1, QStringLiteral("2500")));
+    return library;
+}
+
 QByteArray libraryBytes(const QList<Preset> &presets)
 {
     Presets store;
@@ -268,6 +277,7 @@ private:
     void seedEveryStore();
     void seedClientsWithHistories();
     void setLibraryHost(const QString &host);
+    bool serveLibrary(HttpsServer &server, const QList<Preset> &library);
     bool waitForDownloads(QSignalSpy &spy, int count);
 
     std::unique_ptr<WindowFixture> fixture;
@@ -392,6 +402,20 @@ void TestMainWindowTools::setLibraryHost(const QString &host)
     QSettings settings(Installation::configPath(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("library/host"), host);
     settings.sync();
+}
+
+// The library answers with these presets, and the settings show the Legitimate store, which
+// a download replaces.
+bool TestMainWindowTools::serveLibrary(HttpsServer &server, const QList<Preset> &library)
+{
+    if (!server.listen(QHostAddress(libraryAddress)))
+        return false;
+    server.setResponse(200, libraryBytes(library));
+    setLibraryHost(server.authority());
+    fixture->seedEmptyStores();
+    fixture->writeSettings(
+            [](Settings &settings) { settings.setPresetsGenuine(PresetType::Genuine); });
+    return true;
 }
 
 bool TestMainWindowTools::waitForDownloads(QSignalSpy &spy, int count)
@@ -1115,21 +1139,14 @@ void TestMainWindowTools::downloadRefreshesPresetPages()
     QFETCH(bool, newPreset);
     QFETCH(bool, inLibrary);
     QFETCH(QString, search);
-    QList<Preset> library = {WindowFixture::preset(QStringLiteral("Delta"), 1)};
-    if (inLibrary)
-        library.prepend(WindowFixture::preset(QStringLiteral("Beta"), 1, QStringLiteral("2500")));
+    const QList<Preset> library = deltaLibrary(inLibrary);
     QStringList libraryNames;
     for (const Preset &preset : std::as_const(library))
         libraryNames.append(preset.getNameText());
     QStringList shownNames = libraryNames;
     shownNames.removeIf([&](const QString &name) { return !name.contains(search); });
     HttpsServer server(certificates->server, certificates->serverKey);
-    QVERIFY(server.listen(QHostAddress(libraryAddress)));
-    server.setResponse(200, libraryBytes(library));
-    setLibraryHost(server.authority());
-    fixture->seedEmptyStores();
-    fixture->writeSettings(
-            [](Settings &settings) { settings.setPresetsGenuine(PresetType::Genuine); });
+    QVERIFY(serveLibrary(server, library));
     fixture->writePresets(QStringLiteral("genpresets.dat"),
                           {WindowFixture::preset(QStringLiteral("Alpha"), 1),
                            WindowFixture::preset(QStringLiteral("Beta"), 1, QStringLiteral("1500")),
@@ -1210,16 +1227,9 @@ void TestMainWindowTools::downloadKeepsWhatWasTyped()
     QFETCH(bool, newPreset);
     QFETCH(bool, inLibrary);
     QFETCH(QStringList, saved);
-    QList<Preset> library = {WindowFixture::preset(QStringLiteral("Delta"), 1)};
-    if (inLibrary)
-        library.prepend(WindowFixture::preset(QStringLiteral("Beta"), 1, QStringLiteral("2500")));
+    const QList<Preset> library = deltaLibrary(inLibrary);
     HttpsServer server(certificates->server, certificates->serverKey);
-    QVERIFY(server.listen(QHostAddress(libraryAddress)));
-    server.setResponse(200, libraryBytes(library));
-    setLibraryHost(server.authority());
-    fixture->seedEmptyStores();
-    fixture->writeSettings(
-            [](Settings &settings) { settings.setPresetsGenuine(PresetType::Genuine); });
+    QVERIFY(serveLibrary(server, library));
     fixture->writePresets(
             QStringLiteral("genpresets.dat"),
             {WindowFixture::preset(QStringLiteral("Alpha"), 1),
@@ -1276,12 +1286,7 @@ void TestMainWindowTools::downloadIsWrittenWhenItsListIsLeft()
     const QList<Preset> library = {WindowFixture::preset(QStringLiteral("Alpha"), 1),
                                    WindowFixture::preset(QStringLiteral("Beta"), 3)};
     HttpsServer server(certificates->server, certificates->serverKey);
-    QVERIFY(server.listen(QHostAddress(libraryAddress)));
-    server.setResponse(200, libraryBytes(library));
-    setLibraryHost(server.authority());
-    fixture->seedEmptyStores();
-    fixture->writeSettings(
-            [](Settings &settings) { settings.setPresetsGenuine(PresetType::Genuine); });
+    QVERIFY(serveLibrary(server, library));
     fixture->writePresets(QStringLiteral("genpresets.dat"),
                           {WindowFixture::preset(QStringLiteral("Old"), 1)});
     const QString path = fixture->dataFile(QStringLiteral("genpresets.dat"));

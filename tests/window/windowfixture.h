@@ -404,6 +404,22 @@ public:
                               << true;
         QTest::newRow("down on the last") << false << down << 2 << unchanged << true;
     }
+    // A run of two one-minute items: the presets Alpha (4400 Hz) and Beta (5500 Hz), the
+    // program "Duo" of both, and the client "Anna" with one note, who is returned.
+    Client writeDuoRun()
+    {
+        Preset alpha = preset(QStringLiteral("Alpha"), 1, QStringLiteral("4400"));
+        Preset beta = preset(QStringLiteral("Beta"), 1, QStringLiteral("5500"));
+        alpha.setWorkTimeText(QStringLiteral("1"));
+        beta.setWorkTimeText(QStringLiteral("1"));
+        writePresets(QStringLiteral("presets.dat"), {alpha, beta});
+        writePrograms({programOf(QStringLiteral("Duo"), 2,
+                                 {programLine("Alpha", 1), programLine("Beta", 1)})});
+        const Client anna = client(QStringLiteral("Anna"));
+        writeClients({anna});
+        writeHistory(anna, {QStringLiteral("first visit")});
+        return anna;
+    }
     // The client's history file with its own presets and programs and no notes.
     void writeClientStores(const Client &client, const QList<Preset> &presets,
                            const QList<ProgramInfo> &programs)
