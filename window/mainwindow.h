@@ -277,7 +277,7 @@ private:
     void workToSequencer();
     // Start's rule for the selected record at row and its slot k.
     bool runCanStart(int row, int k);
-    Preset *findPreset(Preset &fallback, const QString &name, int version, int &kind);
+    const Preset *findPreset(Preset &fallback, const QString &name, int version, int &kind);
 
     // --- mainwindow_devices.cpp: device tab ---
     void updateMachinesTable();

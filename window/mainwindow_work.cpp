@@ -356,7 +356,7 @@ void MainWindow::workToSequencer()
     sequencer.setWorkTimeInt(int(runSeconds(*work)));
 }
 
-Preset *MainWindow::findPreset(Preset &fallback, const QString &name, int version, int &kind)
+const Preset *MainWindow::findPreset(Preset &fallback, const QString &name, int version, int &kind)
 {
     // A look-up only: the stores keep their filters and cursors, which the lists they show
     // rely on.
@@ -377,14 +377,14 @@ Preset *MainWindow::findPreset(Preset &fallback, const QString &name, int versio
     }
     if (general.count == 1) {
         kind = PresetType::General;
-        return &generalPresets.items[general.last];
+        return &generalPresets.items.at(general.last);
     }
     if (client.count == 1) {
         kind = PresetType::Client;
-        return &clientPresets.items[client.last];
+        return &clientPresets.items.at(client.last);
     }
     kind = PresetType::Genuine;
-    return &genuinePresets.items[genuine.last];
+    return &genuinePresets.items.at(genuine.last);
 }
 
 void MainWindow::on_pushButton_work_start_clicked()

@@ -7,8 +7,10 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace {
 
@@ -43,6 +45,7 @@ private slots:
     void leavingTabWrites();
     void leavingListWritesOnlyAChange_data();
     void leavingListWritesOnlyAChange();
+    void lookingUpPresetsKeepsTheirFile();
     void geometrySurvivesRestart();
     void geometryWithoutStoredGeometry();
     void workTabTitle_data();
@@ -386,6 +389,48 @@ void TestMainWindow::leavingListWritesOnlyAChange()
                                                       : fixture->readPresets(file);
         QCOMPARE(WindowFixture::recordNames(stored), (QStringList{"Focus.v.1", "Calm.v.1"}));
     }
+}
+
+void TestMainWindow::lookingUpPresetsKeepsTheirFile()
+{
+    // The program editor looks up each line's preset in every preset store; a store that was
+    // only read from is left unchanged, so leaving its list keeps its file.
+    fixture->seedEmptyStores();
+    fixture->writePresets(QStringLiteral("genpresets.dat"),
+                          {WindowFixture::preset(QStringLiteral("Calm"), 1),
+                           WindowFixture::preset(QStringLiteral("Focus"), 1)});
+    fixture->writePresets(
+            QStringLiteral("presets.dat"),
+            {WindowFixture::preset(QStringLiteral("Rest"), 1, QStringLiteral("7000"))});
+    fixture->writePrograms(
+            {WindowFixture::program(QStringLiteral("Morning"), 1,
+                                    {{QStringLiteral("Calm"), 1}, {QStringLiteral("Rest"), 1}})});
+    fixture->writeSettings([](Settings &settings) {
+        settings.setProgramsGenuine(true);
+        settings.setPresetsGenuine(PresetType::Genuine);
+    });
+    const QStringList files{QStringLiteral("genpresets.dat"), QStringLiteral("presets.dat")};
+    for (const QString &file : files)
+        QVERIFY(ageFile(fixture->dataFile(file)));
+    fixture->open();
+    QList<FileStamp> before;
+    for (const QString &file : files)
+        before.append(fileStamp(fixture->dataFile(file)));
+
+    fixture->switchTab(MainTab::Programs);
+    fixture->window->findChild<QTableWidget *>("tableWidget_programSelection")->selectRow(0);
+    fixture->window->findChild<QPushButton *>("pushButton_programSelection_edit")->click();
+    QCOMPARE(fixture->probe.currentTab(), int(MainTab::Program));
+    const auto *lines = fixture->window->findChild<QTableWidget *>("tableWidget_program");
+    // The lines found their presets: the frequency column shows each preset's.
+    QCOMPARE(lines->item(0, 5)->text(), QStringLiteral("5000"));
+    QCOMPARE(lines->item(1, 5)->text(), QStringLiteral("7000"));
+    fixture->switchTab(MainTab::Presets);
+    fixture->window->findChild<QRadioButton *>("radioButton_presetGeneral")->click();
+    fixture->switchTab(8);
+
+    for (qsizetype index = 0; index < files.size(); ++index)
+        QCOMPARE(fileStamp(fixture->dataFile(files.at(index))), before.at(index));
 }
 
 void TestMainWindow::geometrySurvivesRestart()

@@ -88,7 +88,7 @@ public:
     void showHint(const QString &text) { w->hintWidgetShow(text); }
     void bindSlots() { w->loadVeltoLinkFromMachines(); }
     int selectedSlot() const { return w->selectedSlot(); }
-    Preset *findPreset(Preset &fallback, const QString &name, int version, int &kind)
+    const Preset *findPreset(Preset &fallback, const QString &name, int version, int &kind)
     {
         return w->findPreset(fallback, name, version, kind);
     }
