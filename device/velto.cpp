@@ -801,6 +801,11 @@ void Velto::noteStatus()
 {
     statusFresh = true;
     deviceOnAir = (statusWord & transmissionBits) != 0;
+    // A start of ours that has its HV is followed while it warms up, so that HV lost before
+    // the oscillator runs ends the run too, rather than leaving it waiting for ever.
+    const bool warming = machineState == M_MACHINE_WARMING || machineState == M_MACHINE_WARMING2;
+    if (warming && (statusWord & statusHv))
+        airWatched = true;
     // Seen at once, not at the next on-air poll, so that the run ends promptly.
     if (airWatched && !(statusWord & statusHv))
         noteOffAir();

@@ -250,7 +250,7 @@ protected:
                               // the last stop command
     bool deviceOnAir = false; // the device transmits or warms up, as far as this object knows
     bool lfKnown = false;     // lfInUse was written to the device over this link
-    bool airWatched = false;  // a transmission of ours is on air and followed
+    bool airWatched = false;  // a transmission of ours is on air or warms up, and followed
     bool leftAirUnasked = false;
     bool disconnectStopWritten = false; // the disconnect under way wrote its stop command
 };

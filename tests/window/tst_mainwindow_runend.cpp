@@ -49,6 +49,7 @@ private slots:
     void leavingTheRecordStopsTheRun();
     void hvOffEndsTheRunAtOnce();
     void hvOffOfADeviceNotSelected();
+    void hvOffWhileWarmingEndsTheRun();
     void stopPendingWhileTheLinkIsDown();
     void stopPendingOutlivesTheRecord_data();
     void stopPendingOutlivesTheRecord();
@@ -363,6 +364,50 @@ void TestMainWindowRunEnd::hvOffOfADeviceNotSelected()
     // Its snapshot is still the one it had when it was last selected.
     QVERIFY(velto.checkTransmitting());
     QVERIFY(fixture->tickUntil([&] { return !running.received(0x38, 3).isEmpty(); }));
+}
+
+void TestMainWindowRunEnd::hvOffWhileWarmingEndsTheRun()
+{
+    VeltoSimulator device;
+    // HV goes half a second into a warm-up that would take a minute: the oscillator never runs.
+    device.setWarmUpMilliseconds(60000);
+    device.setWarmUpHvDropMilliseconds(500);
+    QVERIFY(device.listen(QHostAddress(addressOf(13))));
+    seed({record(13)});
+    fixture->open();
+    QVERIFY(fixture->tickUntil([&] { return linked(0); }, 30000));
+    fixture->probe.sequencer(0).setClock(&clock);
+    fixture->probe.showProgramList(true);
+    fixture->probe.programToWork(0);
+    fixture->switchTab(MainTab::Work);
+    fixture->windowTick();
+    start()->click();
+
+    const Sequencer &sequencer = fixture->probe.sequencer(0);
+    QElapsedTimer sinceWarming;
+    QElapsedTimer limit;
+    limit.start();
+    while (sequencer.getState() != S_IDLE && limit.elapsed() < 10000) {
+        fixture->tick();
+        if (!sinceWarming.isValid() && device.mode() == VeltoSimulator::Mode::WarmingUp)
+            sinceWarming.start();
+        QTest::qWait(25);
+    }
+    QVERIFY(sinceWarming.isValid());
+    QCOMPARE(sequencer.getState(), int(S_IDLE));
+    QVERIFY2(sinceWarming.elapsed() < 2500, qPrintable(QString::number(sinceWarming.elapsed())));
+    QVERIFY(!sequencer.transmitting);
+    QVERIFY(start()->isEnabled());
+    QVERIFY(!stopButton()->isEnabled());
+    QCOMPARE(fixture->probe.hintLabel()->text(),
+             QStringLiteral(
+                     "Velto Box 13: HV off, the device left the air and the run was stopped"));
+    QVERIFY(logLines(*fixture->probe.registry().items[0].getLogs())
+                    .contains(QStringLiteral(
+                            "HV off, the transmission ended without a stop: Status: Ready")));
+    QVERIFY(fixture->tickUntil([&] { return !device.received(0x38, 3).isEmpty(); }));
+    // The item's LF was never sent on air.
+    QVERIFY(device.onAirLfs().isEmpty());
 }
 
 void TestMainWindowRunEnd::stopPendingWhileTheLinkIsDown()
