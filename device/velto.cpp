@@ -639,12 +639,21 @@ Velto::StopRoute Velto::stopRoute() const
     if (!tcpConnected || socket->state() != QAbstractSocket::ConnectedState
         || machineState == M_MACHINE_DISCONNECT || machineState == M_MACHINE_DISCONNECT2)
         return StopRoute::Held;
+    // A stop served during the set-up would cut it short: kept until the device is polled.
+    if (settingUp())
+        return StopRoute::Held;
     return StopRoute::Now;
 }
 
 bool Velto::polling() const
 {
     return machineState >= M_MACHINE_GET_STATUS && machineState <= M_MACHINE_COMMAND_START_TRANSMIT;
+}
+
+bool Velto::settingUp() const
+{
+    return (machineState >= M_MACHINE_CONNECT && machineState < M_MACHINE_GET_STATUS)
+            && machineState != M_MACHINE_RECONNECT_DISCONNECT;
 }
 
 bool Velto::linkClosing() const

@@ -55,6 +55,8 @@ private slots:
     void stopPendingOutlivesTheRecord();
     void stopPendingAtARestoreIsNamedAtTheClose();
     void deviceOnAirAtStartKeepsItsLf();
+    void stopDuringTheFirstConnection_data();
+    void stopDuringTheFirstConnection();
     void connectRightAfterDisconnect();
 
 private:
@@ -530,6 +532,41 @@ void TestMainWindowRunEnd::deviceOnAirAtStartKeepsItsLf()
     fixture->windowTick();
     QVERIFY(!start()->isEnabled());
     QVERIFY(stopButton()->isEnabled());
+}
+
+void TestMainWindowRunEnd::stopDuringTheFirstConnection_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("before the link") << int(M_PING_STARTED);
+    QTest::newRow("while the link is set up") << int(M_MACHINE_GET_RTC1);
+}
+
+void TestMainWindowRunEnd::stopDuringTheFirstConnection()
+{
+    QFETCH(int, state);
+    // Left on air by a copy that was killed; it announces so.
+    VeltoSimulator device;
+    device.transmitAlone(7000, 600);
+    device.setSerialNumber(4000002316u);
+    QVERIFY(device.listen(QHostAddress(addressOf(16))));
+    QVERIFY(device.startAnnouncing(false, discoveryPort));
+    fixture->open();
+    QVERIFY(fixture->tickUntil([&] { return fixture->probe.registry().count == 1; }, 10000));
+    const Velto &velto = fixture->probe.device(0);
+    QVERIFY(fixture->tickUntil([&] { return velto.getMachineState() == state; }, 30000));
+    fixture->switchTab(MainTab::Work);
+    fixture->windowTick();
+    // Offered, so it is served: the device is stopped once it can be told.
+    QVERIFY(stopButton()->isEnabled());
+    stopButton()->click();
+    QVERIFY(fixture->tickUntil([&] { return linked(0); }, 30000));
+    QVERIFY(fixture->tickUntil([&] { return !device.received(0x38, 3).isEmpty(); }));
+    QTRY_COMPARE(device.mode(), VeltoSimulator::Mode::Ready);
+    // Nothing retuned it first, and the set-up was not cut short by the stop.
+    QCOMPARE(requestFrames(device), stop);
+    const QStringList log = logLines(*fixture->probe.registry().items[0].getLogs());
+    QVERIFY2(inOrder(log, {QStringLiteral("Connected"), QStringLiteral("Stop transmit")}),
+             qPrintable(log.join(QLatin1Char('\n'))));
 }
 
 void TestMainWindowRunEnd::connectRightAfterDisconnect()
