@@ -639,12 +639,21 @@ Velto::StopRoute Velto::stopRoute() const
     if (!tcpConnected || socket->state() != QAbstractSocket::ConnectedState
         || machineState == M_MACHINE_DISCONNECT || machineState == M_MACHINE_DISCONNECT2)
         return StopRoute::Held;
+    // A stop served during the set-up would cut it short: kept until the device is polled.
+    if (settingUp())
+        return StopRoute::Held;
     return StopRoute::Now;
 }
 
 bool Velto::polling() const
 {
     return machineState >= M_MACHINE_GET_STATUS && machineState <= M_MACHINE_COMMAND_START_TRANSMIT;
+}
+
+bool Velto::settingUp() const
+{
+    return (machineState >= M_MACHINE_CONNECT && machineState < M_MACHINE_GET_STATUS)
+            && machineState != M_MACHINE_RECONNECT_DISCONNECT;
 }
 
 bool Velto::linkClosing() const
@@ -801,6 +810,11 @@ void Velto::noteStatus()
 {
     statusFresh = true;
     deviceOnAir = (statusWord & transmissionBits) != 0;
+    // A start of ours that has its HV is followed while it warms up, so that HV lost before
+    // the oscillator runs ends the run too, rather than leaving it waiting for ever.
+    const bool warming = machineState == M_MACHINE_WARMING || machineState == M_MACHINE_WARMING2;
+    if (warming && (statusWord & statusHv))
+        airWatched = true;
     // Seen at once, not at the next on-air poll, so that the run ends promptly.
     if (airWatched && !(statusWord & statusHv))
         noteOffAir();

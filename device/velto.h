@@ -84,6 +84,9 @@ public:
     void setTransmit() { }
     // A stop asked for that has not reached the device yet.
     bool stopPending() const { return stopRequest || stopOwed; }
+    // The device transmits or warms up, as far as this object knows: from what it was sent,
+    // its status answers and its announcement.
+    bool knownOnAir() const { return deviceOnAir; }
     // Sends the stop command at once, from whatever state, when the link is up, and withdraws
     // the start; for the window when it stops following the run. False when the link is down:
     // the stop is then kept as a stop asked for.
@@ -187,6 +190,8 @@ protected:
     bool armOwedStop();
     // The states in which the set-up is over and the device is polled or transmits.
     bool polling() const;
+    // The states from the socket's connection to status polling.
+    bool settingUp() const;
     // A link that a disconnect or a new address is closing.
     bool linkClosing() const;
     void noteStatus();
@@ -250,7 +255,7 @@ protected:
                               // the last stop command
     bool deviceOnAir = false; // the device transmits or warms up, as far as this object knows
     bool lfKnown = false;     // lfInUse was written to the device over this link
-    bool airWatched = false;  // a transmission of ours is on air and followed
+    bool airWatched = false;  // a transmission of ours is on air or warms up, and followed
     bool leftAirUnasked = false;
     bool disconnectStopWritten = false; // the disconnect under way wrote its stop command
 };

@@ -111,7 +111,10 @@ QString nameWithVersion(const QString &name, int version)
 // went is off air even while the protocol still polls it as on air.
 bool reportsOnAir(const Velto &device)
 {
-    return device.connected && (device.getStatus() & (Velto::statusHv | Velto::statusOsc));
+    // Before its first link only the announcement can tell, and a stop must still be taken.
+    if (!device.connected)
+        return device.knownOnAir();
+    return device.getStatus() & (Velto::statusHv | Velto::statusOsc);
 }
 
 QTableWidgetItem *cell(const QString &text)

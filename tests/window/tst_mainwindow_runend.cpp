@@ -49,11 +49,14 @@ private slots:
     void leavingTheRecordStopsTheRun();
     void hvOffEndsTheRunAtOnce();
     void hvOffOfADeviceNotSelected();
+    void hvOffWhileWarmingEndsTheRun();
     void stopPendingWhileTheLinkIsDown();
     void stopPendingOutlivesTheRecord_data();
     void stopPendingOutlivesTheRecord();
     void stopPendingAtARestoreIsNamedAtTheClose();
     void deviceOnAirAtStartKeepsItsLf();
+    void stopDuringTheFirstConnection_data();
+    void stopDuringTheFirstConnection();
     void connectRightAfterDisconnect();
 
 private:
@@ -365,6 +368,50 @@ void TestMainWindowRunEnd::hvOffOfADeviceNotSelected()
     QVERIFY(fixture->tickUntil([&] { return !running.received(0x38, 3).isEmpty(); }));
 }
 
+void TestMainWindowRunEnd::hvOffWhileWarmingEndsTheRun()
+{
+    VeltoSimulator device;
+    // HV goes half a second into a warm-up that would take a minute: the oscillator never runs.
+    device.setWarmUpMilliseconds(60000);
+    device.setWarmUpHvDropMilliseconds(500);
+    QVERIFY(device.listen(QHostAddress(addressOf(13))));
+    seed({record(13)});
+    fixture->open();
+    QVERIFY(fixture->tickUntil([&] { return linked(0); }, 30000));
+    fixture->probe.sequencer(0).setClock(&clock);
+    fixture->probe.showProgramList(true);
+    fixture->probe.programToWork(0);
+    fixture->switchTab(MainTab::Work);
+    fixture->windowTick();
+    start()->click();
+
+    const Sequencer &sequencer = fixture->probe.sequencer(0);
+    QElapsedTimer sinceWarming;
+    QElapsedTimer limit;
+    limit.start();
+    while (sequencer.getState() != S_IDLE && limit.elapsed() < 10000) {
+        fixture->tick();
+        if (!sinceWarming.isValid() && device.mode() == VeltoSimulator::Mode::WarmingUp)
+            sinceWarming.start();
+        QTest::qWait(25);
+    }
+    QVERIFY(sinceWarming.isValid());
+    QCOMPARE(sequencer.getState(), int(S_IDLE));
+    QVERIFY2(sinceWarming.elapsed() < 2500, qPrintable(QString::number(sinceWarming.elapsed())));
+    QVERIFY(!sequencer.transmitting);
+    QVERIFY(start()->isEnabled());
+    QVERIFY(!stopButton()->isEnabled());
+    QCOMPARE(fixture->probe.hintLabel()->text(),
+             QStringLiteral(
+                     "Velto Box 13: HV off, the device left the air and the run was stopped"));
+    QVERIFY(logLines(*fixture->probe.registry().items[0].getLogs())
+                    .contains(QStringLiteral(
+                            "HV off, the transmission ended without a stop: Status: Ready")));
+    QVERIFY(fixture->tickUntil([&] { return !device.received(0x38, 3).isEmpty(); }));
+    // The item's LF was never sent on air.
+    QVERIFY(device.onAirLfs().isEmpty());
+}
+
 void TestMainWindowRunEnd::stopPendingWhileTheLinkIsDown()
 {
     VeltoSimulator device;
@@ -485,6 +532,41 @@ void TestMainWindowRunEnd::deviceOnAirAtStartKeepsItsLf()
     fixture->windowTick();
     QVERIFY(!start()->isEnabled());
     QVERIFY(stopButton()->isEnabled());
+}
+
+void TestMainWindowRunEnd::stopDuringTheFirstConnection_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("before the link") << int(M_PING_STARTED);
+    QTest::newRow("while the link is set up") << int(M_MACHINE_GET_RTC1);
+}
+
+void TestMainWindowRunEnd::stopDuringTheFirstConnection()
+{
+    QFETCH(int, state);
+    // Left on air by a copy that was killed; it announces so.
+    VeltoSimulator device;
+    device.transmitAlone(7000, 600);
+    device.setSerialNumber(4000002316u);
+    QVERIFY(device.listen(QHostAddress(addressOf(16))));
+    QVERIFY(device.startAnnouncing(false, discoveryPort));
+    fixture->open();
+    QVERIFY(fixture->tickUntil([&] { return fixture->probe.registry().count == 1; }, 10000));
+    const Velto &velto = fixture->probe.device(0);
+    QVERIFY(fixture->tickUntil([&] { return velto.getMachineState() == state; }, 30000));
+    fixture->switchTab(MainTab::Work);
+    fixture->windowTick();
+    // Offered, so it is served: the device is stopped once it can be told.
+    QVERIFY(stopButton()->isEnabled());
+    stopButton()->click();
+    QVERIFY(fixture->tickUntil([&] { return linked(0); }, 30000));
+    QVERIFY(fixture->tickUntil([&] { return !device.received(0x38, 3).isEmpty(); }));
+    QTRY_COMPARE(device.mode(), VeltoSimulator::Mode::Ready);
+    // Nothing retuned it first, and the set-up was not cut short by the stop.
+    QCOMPARE(requestFrames(device), stop);
+    const QStringList log = logLines(*fixture->probe.registry().items[0].getLogs());
+    QVERIFY2(inOrder(log, {QStringLiteral("Connected"), QStringLiteral("Stop transmit")}),
+             qPrintable(log.join(QLatin1Char('\n'))));
 }
 
 void TestMainWindowRunEnd::connectRightAfterDisconnect()

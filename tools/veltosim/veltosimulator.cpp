@@ -407,6 +407,9 @@ void VeltoSimulator::enterMode(Mode next)
 
 void VeltoSimulator::update()
 {
+    if (currentMode == Mode::WarmingUp && warmUpHvDrop >= 0 && inMode.elapsed() >= warmUpHvDrop
+        && warmUpHvDrop < warmUp)
+        enterMode(Mode::Ready);
     if (currentMode == Mode::WarmingUp && inMode.elapsed() >= warmUp)
         enterMode(Mode::OnAir);
     if (currentMode != Mode::OnAir)

@@ -89,6 +89,8 @@ public:
     void setErrorWord(quint32 word) { error = word; }
     // Drops HV this long after going on air, which ends the run; negative never.
     void setHvDropMilliseconds(int milliseconds) { hvDrop = milliseconds; }
+    // Drops HV this long into the warm-up, before the oscillator runs; negative never.
+    void setWarmUpHvDropMilliseconds(int milliseconds) { warmUpHvDrop = milliseconds; }
     // Each answer is written in two parts, the second after splitDelay milliseconds.
     void setSplitFrames(bool on, int splitDelay = 40);
     // Answers are held until a second one can go in the same write, or holdTime has passed.
@@ -169,6 +171,7 @@ private:
     bool muted = false;
     quint32 error = 0;
     int hvDrop = -1;
+    int warmUpHvDrop = -1;
     bool splitFrames = false;
     bool mergeFrames = false;
     QTimer splitTimer;
