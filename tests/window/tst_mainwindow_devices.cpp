@@ -647,6 +647,9 @@ void TestMainWindowDevices::connectAddress_data()
     QTest::newRow("a blank before") << " 127.0.16.83"
                                     << "127.0.16.82"
                                     << "127.0.16.81" << true;
+    QTest::newRow("a pasted line") << "127.0.16.83\n"
+                                   << "127.0.16.82"
+                                   << "127.0.16.81" << true;
 }
 
 void TestMainWindowDevices::connectAddress()
