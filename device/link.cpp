@@ -312,9 +312,10 @@ QList<QByteArray> Link::cutFrames(QByteArray &pending, const QString &peer)
 
 bool Link::isPingAddress(const QString &address)
 {
+    // \z rather than $, which also matches before a final line break (a pasted line).
     static const QRegularExpression dottedIPv4(
-            QStringLiteral("^(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])"
-                           "(\\.(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])){3}$"));
+            QStringLiteral("\\A(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])"
+                           "(\\.(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])){3}\\z"));
     return dottedIPv4.match(address).hasMatch();
 }
 

@@ -21,7 +21,8 @@ constexpr int maxPresetMinutes = 1439;
 
 bool isWholeNumberUpTo(const QString &text, int maximum)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    // \z rather than $, which also matches before a final line break (a pasted cell).
+    static const QRegularExpression digits(QStringLiteral("\\A[0-9]{1,9}\\z"));
     return digits.match(text).hasMatch() && text.toInt() <= maximum;
 }
 

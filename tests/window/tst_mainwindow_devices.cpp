@@ -271,6 +271,10 @@ void TestMainWindowDevices::addRefusesTextThatIsNoAddress_data()
     QTest::newRow("host name") << "box.local";
     QTest::newRow("IPv6") << "::1";
     QTest::newRow("a blank") << " ";
+    // A line pasted from a terminal or a spreadsheet keeps its line break.
+    QTest::newRow("a pasted line") << "127.0.16.52\n";
+    QTest::newRow("a blank before") << " 127.0.16.52";
+    QTest::newRow("five parts") << "127.0.16.52.1";
 }
 
 void TestMainWindowDevices::addRefusesTextThatIsNoAddress()
@@ -643,6 +647,9 @@ void TestMainWindowDevices::connectAddress_data()
     QTest::newRow("a blank before") << " 127.0.16.83"
                                     << "127.0.16.82"
                                     << "127.0.16.81" << true;
+    QTest::newRow("a pasted line") << "127.0.16.83\n"
+                                   << "127.0.16.82"
+                                   << "127.0.16.81" << true;
 }
 
 void TestMainWindowDevices::connectAddress()

@@ -421,6 +421,14 @@ void TestMainWindowPresets::numbersTheDeviceWouldReadOtherwiseAreRefused_data()
                                 << "" << refused(workTimeRefusal(""));
     QTest::newRow("negative minutes") << "7000"
                                       << "-61" << refused(workTimeRefusal("-61"));
+    // A number pasted from a spreadsheet cell keeps its line break.
+    QTest::newRow("pasted frequency") << "7000\n"
+                                      << "9" << refused(frequencyRefusal("7000\n"));
+    QTest::newRow("pasted minutes") << "7000"
+                                    << "9\n"
+                                    << refused(workTimeRefusal("9\n"));
+    QTest::newRow("plus sign") << "+7000"
+                               << "9" << refused(frequencyRefusal("+7000"));
     QTest::newRow("both") << "7,5"
                           << "1x"
                           << refused(frequencyRefusal("7,5") + QLatin1Char('\n')
