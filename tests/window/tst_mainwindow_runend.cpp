@@ -77,6 +77,12 @@ private:
     // Duo to the selected device's work list and Start, then device ticks until the device is
     // on air with the first LF.
     bool runOnAir(VeltoSimulator &device, int k);
+    // The one record `last` with its device listening, the window open and linked to it, Duo on
+    // its work list and Start pressed.
+    bool startOn(VeltoSimulator &device, int last);
+    // Device ticks at the timer's pace until slot 0's run ends, at most limit milliseconds: how
+    // long it went on after the device was first seen in the mode, or -1 if it never was.
+    qint64 runUntilIdle(VeltoSimulator &device, VeltoSimulator::Mode mode, int limit);
     // The run's link drops and Stop is pressed: the stop waits for the link.
     bool stopWhileTheLinkIsDown(VeltoSimulator &device);
     // Runs the event loop until something quits it; false after ten seconds.
@@ -287,38 +293,54 @@ void TestMainWindowRunEnd::leavingTheRecordStopsTheRun()
     QCOMPARE(requestFrames(device, mark), stop);
 }
 
-void TestMainWindowRunEnd::hvOffEndsTheRunAtOnce()
+bool TestMainWindowRunEnd::startOn(VeltoSimulator &device, int last)
 {
-    VeltoSimulator device;
-    device.setWarmUpMilliseconds(0);
-    // HV goes one second into the run.
-    device.setHvDropMilliseconds(1000);
-    QVERIFY(device.listen(QHostAddress(addressOf(5))));
-    seed({record(5)});
+    if (!device.listen(QHostAddress(addressOf(last))))
+        return false;
+    seed({record(last)});
     fixture->open();
-    QVERIFY(fixture->tickUntil([&] { return linked(0); }, 30000));
+    if (!fixture->tickUntil([&] { return linked(0); }, 30000))
+        return false;
     fixture->probe.sequencer(0).setClock(&clock);
     fixture->probe.showProgramList(true);
     fixture->probe.programToWork(0);
     fixture->switchTab(MainTab::Work);
     fixture->windowTick();
     start()->click();
+    return true;
+}
+
+qint64 TestMainWindowRunEnd::runUntilIdle(VeltoSimulator &device, VeltoSimulator::Mode mode,
+                                          int limit)
+{
+    const Sequencer &sequencer = fixture->probe.sequencer(0);
+    QElapsedTimer sinceMode;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (sequencer.getState() != S_IDLE && elapsed.elapsed() < limit) {
+        fixture->tick();
+        if (!sinceMode.isValid() && device.mode() == mode)
+            sinceMode.start();
+        QTest::qWait(25);
+    }
+    return sinceMode.isValid() ? sinceMode.elapsed() : -1;
+}
+
+void TestMainWindowRunEnd::hvOffEndsTheRunAtOnce()
+{
+    VeltoSimulator device;
+    device.setWarmUpMilliseconds(0);
+    // HV goes one second into the run.
+    device.setHvDropMilliseconds(1000);
+    QVERIFY(startOn(device, 5));
 
     // Device ticks at the timer's pace, and no window tick: what the Work tab shows comes from
     // the device tick that ended the run.
     const Sequencer &sequencer = fixture->probe.sequencer(0);
-    QElapsedTimer sinceOnAir;
-    QElapsedTimer limit;
-    limit.start();
-    while (sequencer.getState() != S_IDLE && limit.elapsed() < 20000) {
-        fixture->tick();
-        if (!sinceOnAir.isValid() && device.mode() == VeltoSimulator::Mode::OnAir)
-            sinceOnAir.start();
-        QTest::qWait(25);
-    }
-    QVERIFY(sinceOnAir.isValid());
+    const qint64 onAir = runUntilIdle(device, VeltoSimulator::Mode::OnAir, 20000);
+    QVERIFY(onAir >= 0);
     QCOMPARE(sequencer.getState(), int(S_IDLE));
-    QVERIFY2(sinceOnAir.elapsed() < 2000, qPrintable(QString::number(sinceOnAir.elapsed())));
+    QVERIFY2(onAir < 2000, qPrintable(QString::number(onAir)));
     QVERIFY(!sequencer.transmitting);
     QVERIFY(start()->isEnabled());
     QVERIFY(!stopButton()->isEnabled());
@@ -374,30 +396,13 @@ void TestMainWindowRunEnd::hvOffWhileWarmingEndsTheRun()
     // HV goes half a second into a warm-up that would take a minute: the oscillator never runs.
     device.setWarmUpMilliseconds(60000);
     device.setWarmUpHvDropMilliseconds(500);
-    QVERIFY(device.listen(QHostAddress(addressOf(13))));
-    seed({record(13)});
-    fixture->open();
-    QVERIFY(fixture->tickUntil([&] { return linked(0); }, 30000));
-    fixture->probe.sequencer(0).setClock(&clock);
-    fixture->probe.showProgramList(true);
-    fixture->probe.programToWork(0);
-    fixture->switchTab(MainTab::Work);
-    fixture->windowTick();
-    start()->click();
+    QVERIFY(startOn(device, 13));
 
     const Sequencer &sequencer = fixture->probe.sequencer(0);
-    QElapsedTimer sinceWarming;
-    QElapsedTimer limit;
-    limit.start();
-    while (sequencer.getState() != S_IDLE && limit.elapsed() < 10000) {
-        fixture->tick();
-        if (!sinceWarming.isValid() && device.mode() == VeltoSimulator::Mode::WarmingUp)
-            sinceWarming.start();
-        QTest::qWait(25);
-    }
-    QVERIFY(sinceWarming.isValid());
+    const qint64 warming = runUntilIdle(device, VeltoSimulator::Mode::WarmingUp, 10000);
+    QVERIFY(warming >= 0);
     QCOMPARE(sequencer.getState(), int(S_IDLE));
-    QVERIFY2(sinceWarming.elapsed() < 2500, qPrintable(QString::number(sinceWarming.elapsed())));
+    QVERIFY2(warming < 2500, qPrintable(QString::number(warming)));
     QVERIFY(!sequencer.transmitting);
     QVERIFY(start()->isEnabled());
     QVERIFY(!stopButton()->isEnabled());
