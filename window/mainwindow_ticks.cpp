@@ -325,8 +325,10 @@ Logs *MainWindow::boundRecordLogs(int k)
 
 void MainWindow::stopRunsBeforeClose()
 {
-    // No tick may start anything new while the stops go out.
+    // No tick may start anything new while the stops go out, nor refill a box whose typed text
+    // the close-time saving is still to take.
     linkTimer->stop();
+    resizeTimer->stop();
     // Named by address where a slot serves them, by serial where none does any more.
     QStringList unsent = stopsOwed.values();
     for (int k = 0; k < deviceSlotCount; ++k) {
