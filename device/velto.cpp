@@ -631,13 +631,11 @@ Velto::StopRoute Velto::stopRoute() const
 {
     // A disconnect under way has sent the stop command already; serving the stop then would
     // call the disconnect off.
-    if ((machineState == M_MACHINE_DISCONNECT || machineState == M_MACHINE_DISCONNECT2)
-        && disconnectStopWritten)
+    if (disconnecting() && disconnectStopWritten)
         return StopRoute::SentByDisconnect;
     // Without a link, or while it is being closed, the stop cannot reach the device, and
     // serving it would take the machine into status polling of a dead link.
-    if (!tcpConnected || socket->state() != QAbstractSocket::ConnectedState
-        || machineState == M_MACHINE_DISCONNECT || machineState == M_MACHINE_DISCONNECT2)
+    if (!tcpConnected || socket->state() != QAbstractSocket::ConnectedState || disconnecting())
         return StopRoute::Held;
     // A stop served during the set-up would cut it short: kept until the device is polled.
     if (settingUp())
@@ -656,10 +654,14 @@ bool Velto::settingUp() const
             && machineState != M_MACHINE_RECONNECT_DISCONNECT;
 }
 
+bool Velto::disconnecting() const
+{
+    return machineState == M_MACHINE_DISCONNECT || machineState == M_MACHINE_DISCONNECT2;
+}
+
 bool Velto::linkClosing() const
 {
-    return machineState == M_MACHINE_DISCONNECT || machineState == M_MACHINE_DISCONNECT2
-            || machineState == M_MACHINE_DELAYLED_DISCONNECT
+    return disconnecting() || machineState == M_MACHINE_DELAYLED_DISCONNECT
             || socket->state() == QAbstractSocket::ClosingState;
 }
 

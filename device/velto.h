@@ -192,6 +192,8 @@ protected:
     bool polling() const;
     // The states from the socket's connection to status polling.
     bool settingUp() const;
+    // The disconnect's own states, which write the stop command and close the link.
+    bool disconnecting() const;
     // A link that a disconnect or a new address is closing.
     bool linkClosing() const;
     void noteStatus();

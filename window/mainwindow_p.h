@@ -101,13 +101,18 @@ struct RecordMatch
     int count = 0;
     int last = -1;
 };
+// Whether a record is named so: the name and version by which every look-up finds it.
+template<typename Record>
+bool isNamed(const Record &record, const QString &name, int version)
+{
+    return record.getNameText() == name && record.getVersionInt() == version;
+}
 template<typename Store>
 RecordMatch matchRecords(const Store &store, const QString &name, int version)
 {
     RecordMatch match;
     for (int index = 0; index < store.count; ++index) {
-        const auto &record = store.items.at(index);
-        if (record.getNameText() == name && record.getVersionInt() == version) {
+        if (isNamed(store.items.at(index), name, version)) {
             ++match.count;
             match.last = index;
         }
@@ -122,8 +127,7 @@ template<typename Store>
 int recordToOpen(const Store &store, const QString &name, int version)
 {
     if (store.hasCurrent()) {
-        const auto &current = store.items.at(store.cursor);
-        if (current.getNameText() == name && current.getVersionInt() == version)
+        if (isNamed(store.items.at(store.cursor), name, version))
             return store.cursor;
     }
     return matchRecords(store, name, version).last;
@@ -137,8 +141,7 @@ int occurrenceOf(const Store &store, int index)
     const auto &record = store.items.at(index);
     int before = 0;
     for (int other = 0; other < index; ++other) {
-        if (store.items.at(other).getNameText() == record.getNameText()
-            && store.items.at(other).getVersionInt() == record.getVersionInt())
+        if (isNamed(store.items.at(other), record.getNameText(), record.getVersionInt()))
             ++before;
     }
     return before;
@@ -159,8 +162,7 @@ int editedRecordIndex(const Store &store, int newIndex, const QString &name, int
     }
     int last = -1;
     for (int index = 0; index < store.count; ++index) {
-        const auto &record = store.items.at(index);
-        if (record.getNameText() != name || record.getVersionInt() != version)
+        if (!isNamed(store.items.at(index), name, version))
             continue;
         if (occurrence-- == 0)
             return index;
